@@ -108,10 +108,11 @@ TEST(WholeRun, TwoRunsAreIdenticalTickForTick) {
     }
 }
 
-TEST(WholeRun, SoakStaysWithinRanges) {
+// Thirty days of 60 ms ticks.
+TEST(WholeRun, SoakOfThirtyDaysStaysWithinRanges) {
     DrivenRun run(12345);
-    int modesSeen[7] = {};
-    for (long tick = 0; tick < 10'000'000; ++tick) {
+    long modesSeen[7] = {};
+    for (long tick = 0; tick < 30L * 24 * 60 * 60 * 1000 / 60; ++tick) {
         run.Step();
         const Walker& w = run.walker();
         const Stage& s = run.stage();
