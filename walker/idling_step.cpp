@@ -3,18 +3,7 @@
 namespace mekkoro::steps {
 
 void Idle(Walker& walker, Stage& stage, RandomSource& random) {
-    if (walker.FallRequest) {
-        walker.FallRequest = false;
-        walker.VelY = 0;
-        walker.Mode = ModeFall;
-        return;
-    }
-    if (walker.JumpRequest) {
-        walker.JumpRequest = false;
-        walker.Phase = 1;
-        walker.Mode = ModeCrouch;
-        return;
-    }
+    if (TakeFallOrJumpOrder(walker)) return;
 
     walker.Phase = Advance(walker.Phase, 4);
     stage.Mekkoro.Frame = CycleStep(walker.Phase) + 3;

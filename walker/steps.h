@@ -34,6 +34,24 @@ inline bool OutSideways(const Walker& walker, const Stage& stage) {
     return walker.PosX < -stage.Mekkoro.Width || walker.PosX > walker.AreaWidth;
 }
 
+// An ordered fall, else an ordered jump, as walking and idling take them
+// up: clears that one flag and hands over. False when neither is pending.
+inline bool TakeFallOrJumpOrder(Walker& walker) {
+    if (walker.FallRequest) {
+        walker.FallRequest = false;
+        walker.VelY = 0;
+        walker.Mode = ModeFall;
+        return true;
+    }
+    if (walker.JumpRequest) {
+        walker.JumpRequest = false;
+        walker.Phase = 1;
+        walker.Mode = ModeCrouch;
+        return true;
+    }
+    return false;
+}
+
 // The two frames shared by the crouch and the recovery: shows frame
 // Phase + 3 and counts Phase down. False once Phase has run below 0.
 inline bool StanceFrames(Walker& walker, Stage& stage) {

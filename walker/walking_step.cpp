@@ -9,18 +9,7 @@ void Walk(Walker& walker, Stage& stage, RandomSource& random) {
         walker.Mode = ModeIdle;
         return;
     }
-    if (walker.FallRequest) {
-        walker.FallRequest = false;
-        walker.VelY = 0;
-        walker.Mode = ModeFall;
-        return;
-    }
-    if (walker.JumpRequest) {
-        walker.JumpRequest = false;
-        walker.Phase = 1;
-        walker.Mode = ModeCrouch;
-        return;
-    }
+    if (TakeFallOrJumpOrder(walker)) return;
 
     walker.PosX = walker.PosX + walker.Speed;
     // AreaWidth is still the one read on the last walking or airborne tick.
