@@ -1,0 +1,104 @@
+#include "ui/win32/frame_pictures.h"
+
+#include <wincodec.h>
+
+#include "ui/win32/resource_ids.h"
+
+namespace mekkoro::win32 {
+
+namespace {
+
+// Releases a COM pointer when it goes out of scope.
+template <class T>
+class ComRef {
+public:
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (p_) p_->Release();
+    }
+    T** Out() { return &p_; }
+    T* operator->() const { return p_; }
+    T* Get() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+HBITMAP Decode(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& size) {
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(instance, found);
+    const DWORD bytes = SizeofResource(instance, found);
+    auto* data = static_cast<BYTE*>(LockResource(loaded));
+    if (!data || bytes == 0) return nullptr;
+
+    ComRef<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Out())) ||
+        FAILED(stream->InitializeFromMemory(data, bytes)))
+        return nullptr;
+    ComRef<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, decoder.Out())))
+        return nullptr;
+    ComRef<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, frame.Out()))) return nullptr;
+    ComRef<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT width = 0, height = 0;
+    if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) return nullptr;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as WIC delivers rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    const UINT stride = width * 4;
+    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+    return bitmap;
+}
+
+}  // namespace
+
+FramePictures::~FramePictures() {
+    for (HBITMAP bitmap : bitmaps_) {
+        if (bitmap) DeleteObject(bitmap);
+    }
+}
+
+bool FramePictures::Load(HINSTANCE instance) {
+    ComRef<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))))
+        return false;
+    bool all = true;
+    for (int k = 0; k < design::FrameCount; ++k) {
+        bitmaps_[k] = Decode(factory.Get(), instance, IDR_FRAME0 + k, sizes_[k]);
+        all = all && bitmaps_[k];
+    }
+    return all;
+}
+
+HBITMAP FramePictures::Frame(int index) const {
+    return index >= 0 && index < design::FrameCount ? bitmaps_[index] : nullptr;
+}
+
+SIZE FramePictures::Size(int index) const {
+    return index >= 0 && index < design::FrameCount ? sizes_[index] : SIZE{0, 0};
+}
+
+}  // namespace mekkoro::win32

@@ -1,0 +1,38 @@
+// mekkoro.exe: the window Form1 and its message loop.
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "clock/local_clock.h"
+#include "ui/form1.h"
+#include "ui/win32/frame_pictures.h"
+#include "ui/win32/win32_form.h"
+#include "walker/random_source.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    using namespace mekkoro;
+
+    // The Imaging Component is a COM library; it is needed only for decoding.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    win32::FramePictures frames;
+    // A frame that fails to decode shows as the sprite box's black.
+    frames.Load(instance);
+    if (com) CoUninitialize();
+
+    win32::Win32Form window(instance, frames);
+    if (!window.Create()) return 1;
+
+    SeededRandom random;
+    SystemLocalClock clock;
+    Form1 form(window, random, clock);
+    window.Attach(form);
+    form.Load();
+    window.Show(showCommand);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

@@ -1,0 +1,803 @@
+// Drives mekkoro.exe from outside, as a user and the system see it, and
+// prints one line per check and a final "N passed, N failed".
+//
+//   mekkoro-driver [path\to\mekkoro.exe [screenshot.bmp]]
+//
+// Exits 0 only when every check passed.
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/design.h"
+#include "ui/win32/command_ids.h"
+#include "ui/win32/resource_ids.h"
+#include "ui/win32/tests/probe.h"
+#include "ui/win32/wide_text.h"
+
+namespace {
+
+using namespace mekkoro;
+using mekkoro::win32::Widen;
+
+// ---- reporting ------------------------------------------------------------
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length,
+                        nullptr, nullptr);
+    return out;
+}
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& name, const std::wstring& detail = L"") {
+    (ok ? passed : failed)++;
+    std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), detail.empty() ? "" : ": ",
+                Narrow(detail).c_str());
+    std::fflush(stdout);
+}
+
+std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring SizeText(LONG w, LONG h) { return std::to_wstring(w) + L"x" + std::to_wstring(h); }
+
+// Polls until the condition holds or the deadline passes: waiting for the
+// program to get somewhere, never a measure of its speed.
+bool WaitFor(const std::function<bool()>& condition, DWORD deadlineMs, DWORD stepMs = 20) {
+    const ULONGLONG end = GetTickCount64() + deadlineMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(stepMs);
+    }
+}
+
+// ---- the program file ------------------------------------------------------
+
+std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = L"\\StringFileInfo\\041104B0\\" + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || !value) return L"(none)";
+    return static_cast<const wchar_t*>(value);
+}
+
+void CheckVersionRecord(const std::wstring& exe) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    std::vector<BYTE> block(size);
+    const bool present = size > 0 && GetFileVersionInfoW(exe.c_str(), 0, size, block.data());
+    Check(present, "version record present");
+    if (!present) return;
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+    const auto& v = design::Version;
+    const DWORD ms = MAKELONG(v[1], v[0]);
+    const DWORD ls = MAKELONG(v[3], v[2]);
+    Check(fixed && fixed->dwFileVersionMS == ms && fixed->dwFileVersionLS == ls,
+          "version record: file version 0.0.0.3");
+    Check(fixed && fixed->dwProductVersionMS == ms && fixed->dwProductVersionLS == ls,
+          "version record: product version 0.0.0.3");
+    Check(fixed && fixed->dwFileType == VFT_APP && fixed->dwFileOS == VOS__WINDOWS32,
+          "version record: an application for 32-bit Windows");
+
+    struct Translation {
+        WORD Language, CodePage;
+    }* translation = nullptr;
+    VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                   reinterpret_cast<void**>(&translation), &length);
+    Check(translation && length >= sizeof *translation && translation->Language == 0x0411 &&
+              translation->CodePage == 1200,
+          "version record: translation Japanese, Unicode");
+
+    const std::wstring versionText = Widen(design::VersionText);
+    const std::wstring name = Widen(design::Caption);
+    const struct {
+        const wchar_t* Key;
+        const std::wstring& Expected;
+    } strings[] = {
+        {L"FileVersion", versionText},  {L"ProductVersion", versionText},
+        {L"FileDescription", name},     {L"ProductName", name},
+        {L"LegalTrademarks", name},
+    };
+    for (const auto& s : strings) {
+        const std::wstring actual = VersionString(block, s.Key);
+        Check(actual == s.Expected, "version record: " + Narrow(s.Key), Quote(actual));
+    }
+}
+
+BOOL CALLBACK FirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+    *reinterpret_cast<LPCWSTR*>(found) = name;  // names are ids here; ids stay valid
+    return FALSE;
+}
+
+void CheckResources(const std::wstring& exe) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    Check(module != nullptr, "program file loads as a resource module");
+    if (!module) return;
+
+    // The shell shows the first icon group as the file's icon.
+    LPCWSTR first = nullptr;
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, FirstName,
+                       reinterpret_cast<LONG_PTR>(&first));
+    Check(first && IS_INTRESOURCE(first) && reinterpret_cast<ULONG_PTR>(first) == IDI_MEKKORO,
+          "the first icon group is the window's icon");
+
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE Width, Height, ColorCount, Reserved;
+        WORD Planes, BitCount;
+        DWORD Bytes;
+        WORD Id;
+    };
+    struct GroupHeader {
+        WORD Reserved, Type, Count;
+    };
+#pragma pack(pop)
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(IDI_MEKKORO), MAKEINTRESOURCEW(14));
+    const auto* header = group ? static_cast<const GroupHeader*>(
+                                     LockResource(LoadResource(module, group)))
+                               : nullptr;
+    bool iconOk = false;
+    std::wstring iconDetail = L"no icon group";
+    if (header && header->Count >= 1) {
+        const auto* entry = reinterpret_cast<const GroupEntry*>(header + 1);
+        iconOk = header->Count == 1 && entry->Width == 16 && entry->Height == 16 &&
+                 entry->ColorCount == 16 && entry->BitCount == 4 && entry->Bytes == 296;
+        iconDetail = std::to_wstring(header->Count) + L" image(s), " +
+                     SizeText(entry->Width, entry->Height) + L", " +
+                     std::to_wstring(entry->BitCount) + L" bpp, " +
+                     std::to_wstring(entry->Bytes) + L" bytes";
+    }
+    Check(iconOk, "icon: one 16x16 image in 16 colours", iconDetail);
+
+    int gifs = 0;
+    std::wstring bad;
+    for (int k = 0; k < design::FrameCount; ++k) {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_FRAME0 + k), MAKEINTRESOURCEW(10));
+        const auto* data =
+            found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+        const DWORD size = found ? SizeofResource(module, found) : 0;
+        const bool ok = data && size > 10 && std::memcmp(data, "GIF89a", 6) == 0 &&
+                        (data[6] | data[7] << 8) == design::FrameWidth &&
+                        (data[8] | data[9] << 8) == design::FrameHeight;
+        if (ok) {
+            ++gifs;
+        } else {
+            bad += L" " + std::to_wstring(k);
+        }
+    }
+    Check(gifs == design::FrameCount, "ten GIF89a frames of 230x350 embedded",
+          bad.empty() ? L"" : L"bad:" + bad);
+    FreeLibrary(module);
+}
+
+// ---- the probe inside the program ------------------------------------------
+
+class Probe {
+public:
+    bool Attach(HWND target, const std::wstring& dll) {
+        target_ = target;
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = ReplyProc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"MekkoroDriverReply";
+        RegisterClassW(&cls);
+        reply_ = CreateWindowW(cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               cls.hInstance, nullptr);
+        SetWindowLongPtrW(reply_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        module_ = LoadLibraryW(dll.c_str());
+        auto proc = module_ ? reinterpret_cast<HOOKPROC>(
+                                  reinterpret_cast<void*>(GetProcAddress(module_, ProbeHookName)))
+                            : nullptr;
+        const DWORD thread = GetWindowThreadProcessId(target, nullptr);
+        hook_ = proc ? SetWindowsHookExW(WH_GETMESSAGE, proc, module_, thread) : nullptr;
+        message_ = RegisterWindowMessageW(ProbeMessageName);
+        return hook_ != nullptr;
+    }
+
+    ~Probe() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+
+    // The answer's lines, or nothing if the program did not answer.
+    std::optional<std::vector<std::wstring>> Ask(ProbeRequest request) {
+        answer_.reset();
+        asked_ = request;
+        PostMessageW(target_, message_, reinterpret_cast<WPARAM>(reply_), request);
+        WaitFor(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                return answer_.has_value();
+            },
+            5000, 5);
+        if (!answer_) return std::nullopt;
+        std::vector<std::wstring> lines;
+        std::size_t start = 0;
+        while (start < answer_->size()) {
+            std::size_t end = answer_->find(L'\n', start);
+            if (end == std::wstring::npos) end = answer_->size();
+            lines.push_back(answer_->substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+private:
+    static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (static_cast<long long>(data->dwData) == self->asked_ && data->cbData >= 2) {
+                self->answer_ = std::wstring(static_cast<const wchar_t*>(data->lpData),
+                                             data->cbData / sizeof(wchar_t) - 1);
+            }
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    HWND target_ = nullptr;
+    HWND reply_ = nullptr;
+    HMODULE module_ = nullptr;
+    HHOOK hook_ = nullptr;
+    UINT message_ = 0;
+    long long asked_ = 0;
+    std::optional<std::wstring> answer_;
+};
+
+std::vector<std::wstring> Fields(const std::wstring& line) {
+    std::vector<std::wstring> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find(L'\t', start);
+        fields.push_back(line.substr(start, tab == std::wstring::npos ? tab : tab - start));
+        if (tab == std::wstring::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+// ---- the screen --------------------------------------------------------------
+
+// The screen's pixels in a rectangle of screen coordinates, row by row.
+struct Capture {
+    RECT Area{};
+    std::vector<DWORD> Pixels;  // 0x00RRGGBB
+
+    DWORD At(LONG x, LONG y) const {
+        return Pixels[static_cast<std::size_t>((y - Area.top) * (Area.right - Area.left) +
+                                               (x - Area.left))];
+    }
+};
+
+Capture CaptureScreen(const RECT& area) {
+    Capture capture;
+    capture.Area = area;
+    const LONG width = area.right - area.left;
+    const LONG height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return capture;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    capture.Pixels.assign(pixels, pixels + width * height);
+    for (DWORD& p : capture.Pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return capture;
+}
+
+DWORD Rgb(design::Rgb c) { return static_cast<DWORD>(c.Red << 16 | c.Green << 8 | c.Blue); }
+DWORD Rgb(COLORREF c) {
+    return static_cast<DWORD>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+}
+
+std::wstring ColourText(DWORD c) {
+    wchar_t text[32];
+    swprintf(text, 32, L"(%u,%u,%u)", (c >> 16) & 255, (c >> 8) & 255, c & 255);
+    return text;
+}
+
+void WriteBmp(const Capture& capture, const std::wstring& path) {
+    const LONG width = capture.Area.right - capture.Area.left;
+    const LONG height = capture.Area.bottom - capture.Area.top;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;  // bottom-up, the form every reader takes
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(width * height * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + bytes;
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (!out) return;
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    for (LONG y = height - 1; y >= 0; --y) {
+        std::fwrite(&capture.Pixels[static_cast<std::size_t>(y * width)], 4,
+                    static_cast<std::size_t>(width), out);
+    }
+    std::fclose(out);
+}
+
+// ---- the window --------------------------------------------------------------
+
+struct Program {
+    HWND Main = nullptr;
+    HWND Date = nullptr;
+    HWND Time = nullptr;
+    HWND Sprite = nullptr;
+    UINT Dpi = 96;
+
+    LONG Px(double twips) const { return std::lround(twips * Dpi / design::TwipsPerInch); }
+
+    RECT Client() const {  // in screen coordinates
+        RECT r{};
+        GetClientRect(Main, &r);
+        MapWindowPoints(Main, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    static RECT Rect(HWND hwnd) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+    LRESULT Command(design::MenuItem item) const {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(Main, WM_COMMAND, win32::MenuCommand(item), 0, SMTO_NORMAL, 5000,
+                            &result);
+        return static_cast<LRESULT>(result);
+    }
+};
+
+std::wstring WindowText(HWND hwnd) {
+    wchar_t text[256] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 255, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                        &ignored);
+    return text;
+}
+
+void CheckMenu(Probe& probe, const std::string& when, bool smallerGreyed, bool biggerGreyed) {
+    const auto lines = probe.Ask(ProbeMenu);
+    if (!lines) {
+        Check(false, when + ": menu bar read from inside the program", L"no answer");
+        return;
+    }
+    bool allMatch = lines->size() == design::Menu.size();
+    std::wstring detail = std::to_wstring(lines->size()) + L" items";
+    for (std::size_t i = 0; allMatch && i < design::Menu.size(); ++i) {
+        const auto f = Fields((*lines)[i]);
+        const auto& item = design::Menu[i];
+        const bool greyedWanted = (item.Item == design::MenuItem::Smaller && smallerGreyed) ||
+                                  (item.Item == design::MenuItem::Bigger && biggerGreyed);
+        const UINT state = f.size() == 5 ? std::wcstoul(f[1].c_str(), nullptr, 10) : ~0u;
+        const UINT type = f.size() == 5 ? std::wcstoul(f[2].c_str(), nullptr, 10) : ~0u;
+        const bool ok = f.size() == 5 && std::wcstoul(f[0].c_str(), nullptr, 10) ==
+                                             win32::MenuCommand(item.Item) &&
+                        f[4] == Widen(item.Caption) && f[3] == L"0" && type == MFT_STRING &&
+                        !(state & MFS_CHECKED) && ((state & MFS_GRAYED) != 0) == greyedWanted;
+        if (!ok) {
+            allMatch = false;
+            detail = L"item " + std::to_wstring(i + 1) + L": " + (*lines)[i];
+        }
+    }
+    Check(allMatch, when + ": menu bar items, order, captions and greyed states", detail);
+}
+
+void CheckFocus(Probe& probe, const std::string& when) {
+    const auto lines = probe.Ask(ProbeFocus);
+    const std::wstring id = lines && !lines->empty() ? lines->front() : L"(no answer)";
+    Check(id == std::to_wstring(win32::SpriteBoxId), when + ": the sprite box has the focus",
+          L"focus on id " + id);
+}
+
+void CheckClockCorner(const Program& p, const std::string& when) {
+    const RECT client = p.Client();
+    const RECT date = Program::Rect(p.Date);
+    const RECT time = Program::Rect(p.Time);
+    const bool ok = time.right == client.right && time.bottom == client.bottom &&
+                    date.right == client.right && date.bottom == time.top;
+    Check(ok, when + ": clock panel in the lower right corner",
+          L"date at " + std::to_wstring(date.left - client.left) + L"," +
+              std::to_wstring(date.top - client.top) + L" time at " +
+              std::to_wstring(time.left - client.left) + L"," +
+              std::to_wstring(time.top - client.top) + L" in a client of " +
+              SizeText(client.right - client.left, client.bottom - client.top));
+}
+
+std::wstring ExpectedDate(const SYSTEMTIME& t) {
+    static const wchar_t weekdays[] = L"日月火水木金土";
+    return std::to_wstring(t.wMonth) + L"月" + std::to_wstring(t.wDay) + L"日(" +
+           weekdays[t.wDayOfWeek] + L")";
+}
+
+int SecondOfDay(const SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; }
+
+std::optional<int> ParseTime(const std::wstring& text) {
+    // "  hh:mm:ss"
+    if (text.size() != 10 || text.compare(0, 2, L"  ") != 0 || text[4] != L':' || text[7] != L':')
+        return std::nullopt;
+    for (int i : {2, 3, 5, 6, 8, 9}) {
+        if (text[static_cast<std::size_t>(i)] < L'0' || text[static_cast<std::size_t>(i)] > L'9')
+            return std::nullopt;
+    }
+    const int h = std::stoi(text.substr(2, 2)), m = std::stoi(text.substr(5, 2)),
+              s = std::stoi(text.substr(8, 2));
+    if (h > 23 || m > 59 || s > 59) return std::nullopt;
+    return h * 3600 + m * 60 + s;
+}
+
+void CheckClockTexts(const Program& p) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    const std::wstring date = WindowText(p.Date);
+    const std::wstring time = WindowText(p.Time);
+    GetLocalTime(&after);
+
+    Check(date == ExpectedDate(before) || date == ExpectedDate(after),
+          "txt_Date shows today's date", Quote(date) + L", expected " + Quote(ExpectedDate(after)));
+
+    const auto shown = ParseTime(time);
+    Check(shown.has_value(), "txt_Time reads two blanks and hh:mm:ss", Quote(time));
+    // The box is rewritten once a second, so it may lag the clock a little.
+    const int lo = SecondOfDay(before) - 5, hi = SecondOfDay(after);
+    Check(shown && ((*shown >= lo && *shown <= hi) || lo < 0 || hi < lo),
+          "txt_Time shows the local time", Quote(time));
+
+    const bool ticks = WaitFor([&] { return WindowText(p.Time) != time; }, 5000, 50);
+    Check(ticks, "txt_Time is rewritten as the seconds pass");
+}
+
+void CheckClockBoxes(const Program& p, Probe& probe) {
+    const LONG style[2] = {GetWindowLongW(p.Date, GWL_STYLE), GetWindowLongW(p.Time, GWL_STYLE)};
+    const design::ClockBoxDesign* designs[2] = {&design::DateBox, &design::TimeBox};
+    const HWND boxes[2] = {p.Date, p.Time};
+    const auto fonts = probe.Ask(ProbeFonts);
+
+    for (int i = 0; i < 2; ++i) {
+        const auto& d = *designs[i];
+        const std::string name(d.Name);
+        const LONG alignBits = style[i] & (ES_CENTER | ES_RIGHT);
+        const LONG wanted = d.Align == design::Alignment::Centre ? ES_CENTER : ES_LEFT;
+        Check(alignBits == wanted && !(style[i] & (ES_MULTILINE | ES_READONLY)),
+              name + ": single line, editable, " +
+                  (d.Align == design::Alignment::Centre ? "centred" : "left-aligned"));
+
+        const RECT r = Program::Rect(boxes[i]);
+        const LONG w = p.Px(d.Place.Width), h = p.Px(d.Place.Height);
+        Check(r.right - r.left == w && r.bottom - r.top == h, name + ": design size",
+              SizeText(r.right - r.left, r.bottom - r.top) + L", expected " + SizeText(w, h));
+
+        const auto f = fonts && fonts->size() == 2 ? Fields((*fonts)[static_cast<std::size_t>(i)])
+                                                   : std::vector<std::wstring>{};
+        const long height = -std::lround(d.Font.PointSize * p.Dpi / 72.0);
+        const bool fontOk = f.size() == 7 && f[0] == Widen(d.Font.Face) &&
+                            std::wcstol(f[1].c_str(), nullptr, 10) == height &&
+                            std::wcstol(f[2].c_str(), nullptr, 10) == d.Font.Weight &&
+                            std::wcstol(f[3].c_str(), nullptr, 10) == d.Font.Charset &&
+                            f[4] == L"0" && f[5] == L"0" && f[6] == L"0";
+        Check(fontOk, name + ": font face, size, weight and character set",
+              fonts && fonts->size() == 2 ? (*fonts)[static_cast<std::size_t>(i)]
+                                          : L"no answer");
+
+        // The box's own pixels: mostly its back colour, with text in its text colour.
+        const Capture c = CaptureScreen(r);
+        std::size_t back = 0, text = 0;
+        for (DWORD px : c.Pixels) {
+            back += px == Rgb(d.Back);
+            text += px == Rgb(d.Text);
+        }
+        Check(back * 2 > c.Pixels.size(), name + ": back colour " + Narrow(ColourText(Rgb(d.Back))),
+              std::to_wstring(back) + L" of " + std::to_wstring(c.Pixels.size()) + L" pixels");
+        Check(text >= 5, name + ": text colour " + Narrow(ColourText(Rgb(d.Text))),
+              std::to_wstring(text) + L" pixels");
+    }
+}
+
+void CheckStacking(const Program& p) {
+    std::vector<int> ids;
+    for (HWND child = GetWindow(p.Main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ids.push_back(GetDlgCtrlID(child));
+    }
+    std::vector<int> wanted;
+    for (design::Control c : design::Stacking) {
+        wanted.push_back(c == design::Control::Date   ? win32::DateBoxId
+                         : c == design::Control::Time ? win32::TimeBoxId
+                                                      : win32::SpriteBoxId);
+    }
+    std::wstring order;
+    for (int id : ids) order += std::to_wstring(id) + L" ";
+    Check(ids == wanted, "children stacked date, time, sprite box (frontmost first)", order);
+}
+
+void CheckBlackClient(const Program& p) {
+    // The client's top right corner, whenever the sprite box is elsewhere:
+    // the beam never rises that high and the clock panel sits at the bottom.
+    bool seen = false, black = false;
+    DWORD colour = 0;
+    WaitFor(
+        [&] {
+            const RECT client = p.Client();
+            const POINT corner{client.right - 2, client.top + 1};
+            const RECT before = Program::Rect(p.Sprite);
+            const Capture c = CaptureScreen({corner.x, corner.y, corner.x + 1, corner.y + 1});
+            const RECT after = Program::Rect(p.Sprite);
+            if (PtInRect(&before, corner) || PtInRect(&after, corner)) return false;
+            seen = true;
+            colour = c.Pixels.empty() ? 0xFFFFFFFF : c.Pixels[0];
+            black = colour == Rgb(design::Black);
+            return true;
+        },
+        8000, 30);
+    Check(seen && black, "client area is black", seen ? ColourText(colour) : L"never uncovered");
+}
+
+void CheckJump(const Program& p) {
+    const LONG start = Program::Rect(p.Sprite).top;
+    p.Command(design::MenuItem::Jump);
+    LONG highest = start;
+    const LONG rise = std::lround(100.0 * p.Dpi / 96);
+    const bool rose = WaitFor(
+        [&] {
+            highest = std::min(highest, Program::Rect(p.Sprite).top);
+            return start - highest > rise;
+        },
+        4000, 15);
+    Check(rose, "mnu_Jump: the sprite rises more than 100 px",
+          L"rose " + std::to_wstring(start - highest) + L" px");
+}
+
+// Orders the cannon until the beam is seen to the right of the sprite box
+// (the box must stand inside the window for that), then keeps the picture.
+void CheckCannon(const Program& p, const std::wstring& screenshot) {
+    const DWORD window = Rgb(GetSysColor(COLOR_WINDOW));
+    bool beam = false, glow = false;
+    Capture shot;
+    const ULONGLONG end = GetTickCount64() + 20000;
+    while (!beam && GetTickCount64() < end) {
+        p.Command(design::MenuItem::Canon);
+        WaitFor(
+            [&] {
+                const RECT client = p.Client();
+                const RECT sprite = Program::Rect(p.Sprite);
+                const LONG beamX = sprite.right + 5;
+                const LONG glowX = sprite.left + std::lround(190.0 * p.Dpi / 96);
+                if (beamX >= client.right || glowX <= client.left) return false;
+                const Capture c = CaptureScreen(client);
+                auto whiteRun = [&](LONG x) {
+                    int run = 0, best = 0;
+                    for (LONG y = std::max(sprite.top, client.top);
+                         y < std::min(sprite.bottom, client.bottom); ++y) {
+                        run = c.At(x, y) == window ? run + 1 : 0;
+                        best = std::max(best, run);
+                    }
+                    return best;
+                };
+                beam = whiteRun(beamX) >= 20;
+                glow = whiteRun(glowX) >= 20;
+                if (beam) shot = c;
+                return beam;
+            },
+            1500, 10);
+    }
+    Check(beam, "mnu_Canon: the beam shows right of the sprite box, in the window colour");
+    Check(glow, "mnu_Canon: the glow shows inside the sprite box, in the window colour");
+    if (!screenshot.empty()) {
+        // The whole screen with the beam on it, if it was caught; else as it is now.
+        RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        WriteBmp(CaptureScreen(screen), screenshot);
+        if (beam) {
+            std::wstring beamShot = screenshot;
+            beamShot.insert(beamShot.size() - 4, L"-client");
+            WriteBmp(shot, beamShot);
+        }
+    }
+}
+
+void CheckSizeLevels(const Program& p, Probe& probe) {
+    using design::MenuItem;
+    struct Step {
+        const char* Name;
+        MenuItem Item;
+        bool Zoomed;
+        const design::OuterSize* Size;  // none while maximised
+        bool SmallerGreyed, BiggerGreyed;
+    };
+    const Step steps[] = {
+        {"Bigger to level 1", MenuItem::Bigger, false, &design::Level1Size, false, false},
+        {"Bigger to level 2", MenuItem::Bigger, true, nullptr, false, true},
+        {"greyed Bigger at level 2", MenuItem::Bigger, true, nullptr, false, true},
+        {"Smaller to level 1", MenuItem::Smaller, false, &design::Level1Size, false, false},
+        {"Smaller to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
+        {"greyed Smaller at level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
+        {"Bigger from level 0", MenuItem::Bigger, false, &design::Level1Size, false, false},
+        {"Smaller back to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
+    };
+    for (const Step& s : steps) {
+        const std::string when = s.Name;
+        p.Command(s.Item);
+        const auto sizeNow = [&] { return Program::Rect(p.Main); };
+        const bool settled = WaitFor(
+            [&] {
+                if ((IsZoomed(p.Main) != FALSE) != s.Zoomed) return false;
+                if (!s.Size) return true;
+                const RECT r = sizeNow();
+                return r.right - r.left == p.Px(s.Size->Width) &&
+                       r.bottom - r.top == p.Px(s.Size->Height);
+            },
+            3000);
+        const RECT r = sizeNow();
+        std::wstring detail = SizeText(r.right - r.left, r.bottom - r.top) +
+                              (IsZoomed(p.Main) ? L" maximised" : L" normal");
+        if (s.Size) detail += L", expected " + SizeText(p.Px(s.Size->Width), p.Px(s.Size->Height));
+        Check(settled, when + ": window state and outer size", detail);
+        CheckMenu(probe, when, s.SmallerGreyed, s.BiggerGreyed);
+        CheckClockCorner(p, when);
+        CheckFocus(probe, when);
+    }
+}
+
+// Alt with the access key, as typed: a greyed item must not react.
+void CheckAccessKeys(const Program& p) {
+    auto type = [&](WORD key) {
+        SetForegroundWindow(p.Main);
+        INPUT in[4] = {};
+        for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+        in[0].ki.wVk = VK_MENU;
+        in[1].ki.wVk = key;
+        in[2].ki.wVk = key;
+        in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+        in[3].ki.wVk = VK_MENU;
+        in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, in, sizeof(INPUT));
+    };
+    auto isSize = [&](const design::OuterSize& size) {
+        const RECT r = Program::Rect(p.Main);
+        return r.right - r.left == p.Px(size.Width) && r.bottom - r.top == p.Px(size.Height);
+    };
+    const WORD bigger = static_cast<WORD>(design::Menu[4].AccessKey);
+    const WORD smaller = static_cast<WORD>(design::Menu[3].AccessKey);
+
+    type(smaller);  // greyed at level 0
+    Sleep(300);
+    type(bigger);
+    Check(WaitFor([&] { return isSize(design::Level1Size); }, 3000),
+          "Alt+M chooses ＋(&M); Alt+N did nothing while greyed");
+    type(smaller);
+    Check(WaitFor([&] { return isSize(design::Level0Size); }, 3000), "Alt+N chooses －(&N)");
+}
+
+std::wstring Folder(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring here = Folder(self);
+    const std::wstring exe = argc > 1 ? argv[1] : here + L"\\mekkoro.exe";
+    const std::wstring screenshot = argc > 2 ? argv[2] : L"";
+
+    CheckVersionRecord(exe);
+    CheckResources(exe);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    const bool started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    Check(started, "mekkoro.exe starts");
+    if (!started) {
+        std::printf("%d passed, %d failed\n", passed, failed);
+        return 1;
+    }
+
+    Program p;
+    WaitFor(
+        [&] {
+            for (HWND w = FindWindowW(win32::MainClassName, nullptr); w;
+                 w = FindWindowExW(nullptr, w, win32::MainClassName, nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == process.dwProcessId && IsWindowVisible(w)) p.Main = w;
+            }
+            return p.Main != nullptr;
+        },
+        20000, 20);
+    Check(p.Main != nullptr, "the window appears");
+    if (p.Main) {
+        p.Dpi = GetDpiForWindow(p.Main);
+        p.Date = GetDlgItem(p.Main, win32::DateBoxId);
+        p.Time = GetDlgItem(p.Main, win32::TimeBoxId);
+        p.Sprite = GetDlgItem(p.Main, win32::SpriteBoxId);
+        wchar_t cls[64] = {};
+        GetClassNameW(p.Date, cls, 64);
+        Check(p.Date && p.Time && p.Sprite && _wcsicmp(cls, L"Edit") == 0,
+              "clock boxes are edit controls beside the sprite box");
+
+        const std::wstring caption = WindowText(p.Main);
+        Check(caption == Widen(design::Caption), "caption", Quote(caption));
+        const LONG style = GetWindowLongW(p.Main, GWL_STYLE);
+        Check((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && (style & WS_CLIPCHILDREN),
+              "sizable frame with caption, system menu, minimise and maximise boxes");
+        Check(GetClassLongPtrW(p.Main, GCLP_HICON) && GetClassLongPtrW(p.Main, GCLP_HICONSM),
+              "window class has a large and a small icon");
+        Check(!IsZoomed(p.Main) && !IsIconic(p.Main), "the window opens in the normal state");
+
+        RECT client{};
+        GetClientRect(p.Main, &client);
+        const LONG w = p.Px(design::ClientWidth), h = p.Px(design::ClientHeight);
+        Check(client.right == w && client.bottom == h, "client area at its design size",
+              SizeText(client.right, client.bottom) + L", expected " + SizeText(w, h));
+
+        CheckClockCorner(p, "at start");
+        CheckStacking(p);
+
+        Probe probe;
+        const bool hooked = probe.Attach(p.Main, here + L"\\mekkoro-probe.dll");
+        Check(hooked, "probe hooked into the program");
+        CheckMenu(probe, "at start", true, false);
+        CheckFocus(probe, "at start");
+        CheckClockTexts(p);
+        CheckClockBoxes(p, probe);
+        CheckBlackClient(p);
+        CheckJump(p);
+        CheckCannon(p, screenshot);
+        CheckSizeLevels(p, probe);
+        CheckAccessKeys(p);
+
+        PostMessageW(p.Main, WM_CLOSE, 0, 0);
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    Check(ended && code == 0, "closing the window ends the process with code 0",
+          ended ? L"exit code " + std::to_wstring(code) : L"still running");
+    if (!ended) TerminateProcess(process.hProcess, 1);
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}

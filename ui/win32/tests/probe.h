@@ -1,0 +1,20 @@
+#pragma once
+
+// What the driver asks of the probe it hooks into mekkoro.exe. The driver
+// posts ProbeMessageName to the main window with its reply window in
+// wParam and a ProbeRequest in lParam; the probe answers, from inside the
+// program's own thread, with WM_COPYDATA (dwData = the request) holding
+// UTF-16 text: one line per item, fields separated by tabs.
+
+inline constexpr wchar_t ProbeMessageName[] = L"MekkoroDriverProbe";
+inline constexpr char ProbeHookName[] = "ProbeHook";
+
+enum ProbeRequest : long long {
+    // Per menu bar item: command id, state, type, submenu (0 or 1), text.
+    ProbeMenu = 1,
+    // Per clock box (date, then time): face, height, weight, charset,
+    // italic, underline, strike-out.
+    ProbeFonts = 2,
+    // The control id of the window holding the keyboard focus, or 0.
+    ProbeFocus = 3,
+};

@@ -1,0 +1,535 @@
+#include "ui/win32/win32_form.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/win32/command_ids.h"
+#include "ui/win32/resource_ids.h"
+#include "ui/win32/wide_text.h"
+
+namespace mekkoro::win32 {
+
+using design::ClockBox;
+using design::MenuItem;
+
+namespace {
+
+constexpr UINT_PTR Timer1Id = 1;
+constexpr UINT_PTR Timer2Id = 2;
+
+constexpr double StageDpi = 96;
+constexpr double StageTwipsPerPixel = design::TwipsPerInch / StageDpi;
+
+constexpr DWORD MainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD MainExStyle = 0;
+
+COLORREF ColourOf(design::Rgb rgb) { return RGB(rgb.Red, rgb.Green, rgb.Blue); }
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+HFONT CreateClockFont(const design::FontDesign& font, UINT dpi) {
+    const int height = -static_cast<int>(std::lround(font.PointSize * dpi / 72.0));
+    return CreateFontW(height, 0, 0, 0, font.Weight, FALSE, FALSE, FALSE,
+                       static_cast<DWORD>(font.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Widen(font.Face).c_str());
+}
+
+// An off-screen surface for one paint, so that nothing is seen half drawn.
+class BackBuffer {
+public:
+    BackBuffer(HDC target, const RECT& area)
+        : target_(target), area_(area), dc_(CreateCompatibleDC(target)),
+          bitmap_(CreateCompatibleBitmap(target, Width(), Height())),
+          old_(SelectObject(dc_, bitmap_)) {
+        SetViewportOrgEx(dc_, -area.left, -area.top, nullptr);
+    }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+    ~BackBuffer() {
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+        BitBlt(target_, area_.left, area_.top, Width(), Height(), dc_, 0, 0, SRCCOPY);
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC Dc() const { return dc_; }
+
+private:
+    int Width() const { return area_.right - area_.left; }
+    int Height() const { return area_.bottom - area_.top; }
+
+    HDC target_;
+    RECT area_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+}  // namespace
+
+Win32Form::Win32Form(HINSTANCE instance, const FramePictures& frames)
+    : instance_(instance), frames_(frames),
+      datePlace_{design::DateBox.Place.Left / StageTwipsPerPixel,
+                 design::DateBox.Place.Top / StageTwipsPerPixel},
+      timePlace_{design::TimeBox.Place.Left / StageTwipsPerPixel,
+                 design::TimeBox.Place.Top / StageTwipsPerPixel} {}
+
+Win32Form::~Win32Form() {
+    if (dateFont_) DeleteObject(dateFont_);
+    if (timeFont_) DeleteObject(timeFont_);
+    if (clockBrush_) DeleteObject(clockBrush_);
+}
+
+bool Win32Form::Create() {
+    HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MEKKORO), IMAGE_ICON,
+                                               0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HICON smallIcon = static_cast<HICON>(LoadImageW(
+        instance_, MAKEINTRESOURCEW(IDI_MEKKORO), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+
+    WNDCLASSEXW mainClass{};
+    mainClass.cbSize = sizeof mainClass;
+    mainClass.lpfnWndProc = MainProc;
+    mainClass.hInstance = instance_;
+    mainClass.hIcon = icon;
+    mainClass.hIconSm = smallIcon;
+    mainClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    mainClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    mainClass.lpszClassName = MainClassName;
+    if (!RegisterClassExW(&mainClass)) return false;
+
+    WNDCLASSEXW spriteClass{};
+    spriteClass.cbSize = sizeof spriteClass;
+    spriteClass.lpfnWndProc = SpriteProc;
+    spriteClass.hInstance = instance_;
+    spriteClass.hCursor = mainClass.hCursor;
+    spriteClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    spriteClass.lpszClassName = SpriteClassName;
+    if (!RegisterClassExW(&spriteClass)) return false;
+
+    menu_ = CreateMenu();
+    for (const auto& item : design::Menu) {
+        AppendMenuW(menu_, MF_STRING, MenuCommand(item.Item), Widen(item.Caption).c_str());
+    }
+
+    // A first guess at the size; FitClientArea corrects it for the monitor
+    // the window actually lands on.
+    const UINT guess = GetDpiForSystem();
+    RECT outer{0, 0, static_cast<LONG>(std::lround(design::ClientWidth * guess / design::TwipsPerInch)),
+               static_cast<LONG>(std::lround(design::ClientHeight * guess / design::TwipsPerInch))};
+    AdjustWindowRectExForDpi(&outer, MainStyle, TRUE, MainExStyle, guess);
+    main_ = CreateWindowExW(MainExStyle, MainClassName, Widen(design::Caption).c_str(), MainStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+                            outer.bottom - outer.top, nullptr, menu_, instance_, this);
+    if (!main_ || !sprite_ || !date_ || !time_) return false;
+    FitClientArea();
+    return true;
+}
+
+bool Win32Form::CreateControls() {
+    dpi_ = GetDpiForWindow(main_);
+    clockBrush_ = CreateSolidBrush(ColourOf(design::DateBox.Back));
+
+    const RECT sprite = SpriteRect(DesignStage(0, 0, StageTwipsPerPixel, StageTwipsPerPixel, 0));
+    sprite_ = CreateWindowExW(0, SpriteClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                              sprite.left, sprite.top, sprite.right - sprite.left,
+                              sprite.bottom - sprite.top, main_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpriteBoxId)), instance_,
+                              this);
+
+    auto box = [&](const design::ClockBoxDesign& design, int id) {
+        const DWORD align = design.Align == design::Alignment::Centre ? ES_CENTER : ES_LEFT;
+        const double tpp = StageTwipsPerPixel;
+        return CreateWindowExW(0, L"EDIT", L"",
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | align,
+                               Px(design.Place.Left / tpp), Px(design.Place.Top / tpp),
+                               Px(design.Place.Width / tpp), Px(design.Place.Height / tpp), main_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                               nullptr);
+    };
+    date_ = box(design::DateBox, DateBoxId);
+    time_ = box(design::TimeBox, TimeBoxId);
+    if (!sprite_ || !date_ || !time_) return false;
+
+    // Stack the children as designed, frontmost first.
+    HWND after = HWND_TOP;
+    for (design::Control control : design::Stacking) {
+        HWND child = control == design::Control::Date   ? date_
+                     : control == design::Control::Time ? time_
+                                                        : sprite_;
+        SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = child;
+    }
+
+    dateFont_ = CreateClockFont(design::DateBox.Font, dpi_);
+    timeFont_ = CreateClockFont(design::TimeBox.Font, dpi_);
+    SendMessageW(date_, WM_SETFONT, reinterpret_cast<WPARAM>(dateFont_), FALSE);
+    SendMessageW(time_, WM_SETFONT, reinterpret_cast<WPARAM>(timeFont_), FALSE);
+
+    // Timer2 runs from the moment the window exists.
+    SetTimer(main_, Timer2Id, design::Timer2Interval, nullptr);
+    return true;
+}
+
+// The client area as designed, at this monitor's resolution. The frame
+// sizes come from the system; a menu bar that wraps is caught by measuring.
+void Win32Form::FitClientArea() {
+    dpi_ = GetDpiForWindow(main_);
+    const LONG width = std::lround(design::ClientWidth * dpi_ / design::TwipsPerInch);
+    const LONG height = std::lround(design::ClientHeight * dpi_ / design::TwipsPerInch);
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectExForDpi(&outer, MainStyle, TRUE, MainExStyle, dpi_);
+    SetWindowPos(main_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(main_, &client);
+    const LONG dx = width - client.right;
+    const LONG dy = height - client.bottom;
+    if (dx != 0 || dy != 0) {
+        SetWindowPos(main_, nullptr, 0, 0, outer.right - outer.left + dx,
+                     outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ApplyDpi();
+}
+
+// Everything that follows the monitor's resolution: fonts and the
+// children's places and sizes. The menu bar and frame follow by themselves.
+void Win32Form::ApplyDpi() {
+    if (dateFont_) DeleteObject(dateFont_);
+    if (timeFont_) DeleteObject(timeFont_);
+    dateFont_ = CreateClockFont(design::DateBox.Font, dpi_);
+    timeFont_ = CreateClockFont(design::TimeBox.Font, dpi_);
+    SendMessageW(date_, WM_SETFONT, reinterpret_cast<WPARAM>(dateFont_), TRUE);
+    SendMessageW(time_, WM_SETFONT, reinterpret_cast<WPARAM>(timeFont_), TRUE);
+
+    const double tpp = StageTwipsPerPixel;
+    const auto& dateSize = design::DateBox.Place;
+    const auto& timeSize = design::TimeBox.Place;
+    SetWindowPos(date_, nullptr, Px(datePlace_.Left), Px(datePlace_.Top), Px(dateSize.Width / tpp),
+                 Px(dateSize.Height / tpp), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(time_, nullptr, Px(timePlace_.Left), Px(timePlace_.Top), Px(timeSize.Width / tpp),
+                 Px(timeSize.Height / tpp), SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const RECT sprite = SpriteRect(
+        shown_ ? *shown_ : DesignStage(0, 0, StageTwipsPerPixel, StageTwipsPerPixel, 0));
+    SetWindowPos(sprite_, nullptr, sprite.left, sprite.top, sprite.right - sprite.left,
+                 sprite.bottom - sprite.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Form::Show(int showCommand) {
+    showing_ = true;
+    resized_ = false;
+    ShowWindow(main_, showCommand);
+    // Showing at an unchanged size raises no WM_SIZE; the first Resize is due all the same.
+    if (!resized_ && form_) form_->Resize();
+    UpdateWindow(main_);
+}
+
+int Win32Form::Px(double stagePixels) const {
+    return static_cast<int>(std::lround(stagePixels * dpi_ / StageDpi));
+}
+
+RECT Win32Form::SpriteRect(const Stage& stage) const {
+    const auto& box = stage.Mekkoro;
+    return {Px(box.Left), Px(box.Top), Px(box.Left + box.Width), Px(box.Top + box.Height)};
+}
+
+RECT Win32Form::GlowRect(const Stage& stage) const {
+    // The glow is placed in points inside the sprite box; its left edge and
+    // width stay as designed.
+    const double left = GlowDesign::Left / stage.Screen.TwipsPerPixelX;
+    const double width = GlowDesign::Width / stage.Screen.TwipsPerPixelX;
+    const double top = stage.Cannon1.Top * TwipsPerPoint / stage.Screen.TwipsPerPixelY;
+    const double height = stage.Cannon1.Height * TwipsPerPoint / stage.Screen.TwipsPerPixelY;
+    return {Px(left), Px(top), Px(left + width), Px(top + height)};
+}
+
+RECT Win32Form::BeamRect(const Stage& stage) const {
+    const auto& beam = stage.Cannon2;
+    return {Px(beam.Left), Px(beam.Top), Px(beam.Left + beam.Width), Px(beam.Top + beam.Height)};
+}
+
+HWND Win32Form::BoxWindow(ClockBox box) const { return box == ClockBox::Date ? date_ : time_; }
+
+PixelSize Win32Form::ClientSize() const {
+    RECT client{};
+    GetClientRect(main_, &client);
+    const double scale = dpi_ / StageDpi;
+    return {client.right / scale, client.bottom / scale};
+}
+
+OuterTwips Win32Form::OuterSize() const {
+    RECT outer{};
+    GetWindowRect(main_, &outer);
+    const double twipsPerPixel = design::TwipsPerInch / dpi_;
+    return {(outer.right - outer.left) * twipsPerPixel, (outer.bottom - outer.top) * twipsPerPixel};
+}
+
+Stage::ScreenMetrics Win32Form::Screen() const {
+    // The primary screen's width, in the system's resolution.
+    const double width = GetSystemMetrics(SM_CXSCREEN) * design::TwipsPerInch / GetDpiForSystem();
+    return {StageTwipsPerPixel, StageTwipsPerPixel, width};
+}
+
+PixelSize Win32Form::ClockBoxSize(ClockBox box) const {
+    // The real size, not the design one: the corner then stays flush at any scale.
+    RECT r{};
+    GetWindowRect(BoxWindow(box), &r);
+    const double scale = dpi_ / StageDpi;
+    return {(r.right - r.left) / scale, (r.bottom - r.top) / scale};
+}
+
+void Win32Form::SetState(WindowState state) {
+    if (state == WindowState::Maximized) {
+        ShowWindow(main_, SW_MAXIMIZE);
+    } else if (IsZoomed(main_) || IsIconic(main_)) {
+        ShowWindow(main_, SW_RESTORE);
+    }
+}
+
+void Win32Form::SetOuterWidth(double twips) {
+    RECT outer{};
+    GetWindowRect(main_, &outer);
+    const int width = static_cast<int>(std::lround(twips * dpi_ / design::TwipsPerInch));
+    SetWindowPos(main_, nullptr, 0, 0, width, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::SetOuterHeight(double twips) {
+    RECT outer{};
+    GetWindowRect(main_, &outer);
+    const int height = static_cast<int>(std::lround(twips * dpi_ / design::TwipsPerInch));
+    SetWindowPos(main_, nullptr, 0, 0, outer.right - outer.left, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::SetMenuEnabled(MenuItem item, bool enabled) {
+    EnableMenuItem(menu_, MenuCommand(item), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    DrawMenuBar(main_);
+}
+
+void Win32Form::MoveClockBox(ClockBox box, double left, double top) {
+    (box == ClockBox::Date ? datePlace_ : timePlace_) = {left, top};
+    SetWindowPos(BoxWindow(box), nullptr, Px(left), Px(top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::FocusSprite() { SetFocus(sprite_); }
+
+void Win32Form::StartTimer1() { SetTimer(main_, Timer1Id, design::Timer1Interval, nullptr); }
+
+void Win32Form::ShowStage(const Stage& stage) {
+    const bool first = !shown_;
+    const Stage old = first ? stage : *shown_;
+    shown_ = stage;
+
+    const RECT sprite = SpriteRect(stage);
+    const bool frameChanged = first || old.Mekkoro.Frame != stage.Mekkoro.Frame;
+    if (first || !(SpriteRect(old) == sprite)) {
+        // A new frame repaints the whole box anyway; copying the old bits would be wasted.
+        SetWindowPos(sprite_, nullptr, sprite.left, sprite.top, sprite.right - sprite.left,
+                     sprite.bottom - sprite.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (frameChanged ? SWP_NOCOPYBITS : 0));
+    }
+    if (frameChanged) {
+        InvalidateRect(sprite_, nullptr, FALSE);
+    } else {
+        const RECT oldGlow = GlowRect(old);
+        const RECT newGlow = GlowRect(stage);
+        if (old.Cannon1.Visible != stage.Cannon1.Visible || !(oldGlow == newGlow)) {
+            if (old.Cannon1.Visible) InvalidateRect(sprite_, &oldGlow, FALSE);
+            if (stage.Cannon1.Visible) InvalidateRect(sprite_, &newGlow, FALSE);
+        }
+    }
+
+    const RECT oldBeam = BeamRect(old);
+    const RECT newBeam = BeamRect(stage);
+    if (old.Cannon2.Visible != stage.Cannon2.Visible || !(oldBeam == newBeam)) {
+        if (old.Cannon2.Visible) InvalidateRect(main_, &oldBeam, FALSE);
+        if (stage.Cannon2.Visible) InvalidateRect(main_, &newBeam, FALSE);
+    }
+}
+
+void Win32Form::ClearAndHide() {
+    RECT client{};
+    GetClientRect(main_, &client);
+    if (HDC dc = GetDC(main_)) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(main_, dc);
+    }
+    ShowWindow(main_, SW_HIDE);
+}
+
+void Win32Form::EndProgram() { ExitProcess(0); }
+
+void Win32Form::SetDateText(std::string_view utf8) { SetWindowTextW(date_, Widen(utf8).c_str()); }
+
+void Win32Form::SetTimeText(std::string_view utf8) { SetWindowTextW(time_, Widen(utf8).c_str()); }
+
+void Win32Form::PaintMain(HDC target, const RECT& area) const {
+    BackBuffer buffer(target, area);
+    HDC dc = buffer.Dc();
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (shown_ && shown_->Cannon2.Visible) {
+        // The beam: window-coloured inside a border of the window text colour.
+        RECT beam = BeamRect(*shown_);
+        const int border = std::max(1, Px(design::BeamBorderPixels));
+        FillRect(dc, &beam, GetSysColorBrush(COLOR_WINDOWTEXT));
+        InflateRect(&beam, -border, -border);
+        if (beam.right > beam.left && beam.bottom > beam.top) {
+            FillRect(dc, &beam, GetSysColorBrush(COLOR_WINDOW));
+        }
+    }
+}
+
+void Win32Form::PaintSprite(HDC target, const RECT& area) const {
+    BackBuffer buffer(target, area);
+    HDC dc = buffer.Dc();
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (!shown_) return;
+
+    const int index = shown_->Mekkoro.Frame;
+    if (HBITMAP frame = frames_.Frame(index)) {
+        const SIZE size = frames_.Size(index);
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, frame);
+        const int width = Px(size.cx);
+        const int height = Px(size.cy);
+        if (width == size.cx && height == size.cy) {
+            BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        } else {
+            // Frames are photographs: smooth them when the monitor scales them.
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchBlt(dc, 0, 0, width, height, source, 0, 0, size.cx, size.cy, SRCCOPY);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+
+    if (shown_->Cannon1.Visible) {
+        const RECT glow = GlowRect(*shown_);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
+        // Without a pen the ellipse leaves out its right and bottom edge.
+        Ellipse(dc, glow.left, glow.top, glow.right + 1, glow.bottom + 1);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+    }
+}
+
+void Win32Form::OnCommand(unsigned id) {
+    const auto item = MenuItemOfCommand(id);
+    if (!item || !form_) return;
+    // A greyed item cannot be chosen, however the command arrives.
+    if (GetMenuState(menu_, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) return;
+    form_->Click(*item);
+}
+
+LRESULT CALLBACK Win32Form::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<Win32Form*>(create->lpCreateParams);
+        self->main_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->OnMain(message, wParam, lParam)
+                : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Form::SpriteProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!self->sprite_) self->sprite_ = hwnd;
+    return self->OnSprite(message, wParam, lParam);
+}
+
+LRESULT Win32Form::OnMain(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return CreateControls() ? 0 : -1;
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT covers every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(main_, &paint);
+            if (!IsRectEmpty(&paint.rcPaint)) PaintMain(dc, paint.rcPaint);
+            EndPaint(main_, &paint);
+            return 0;
+        }
+        case WM_CTLCOLOREDIT: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, ColourOf(design::DateBox.Text));
+            SetBkColor(dc, ColourOf(design::DateBox.Back));
+            return reinterpret_cast<LRESULT>(clockBrush_);
+        }
+        case WM_SIZE:
+            if (form_ && showing_) {
+                resized_ = true;
+                form_->Resize();
+            }
+            return 0;
+        case WM_TIMER:
+            if (form_ && wParam == Timer1Id) form_->Timer1Tick();
+            if (form_ && wParam == Timer2Id) form_->Timer2Tick();
+            return 0;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == 0 && lParam == 0) OnCommand(LOWORD(wParam));
+            return 0;
+        case WM_ACTIVATE:
+            // Keep the keyboard focus where it was when the window lost it.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(main_, focus)) lastFocus_ = focus;
+            } else if (!HIWORD(wParam)) {
+                SetFocus(lastFocus_ ? lastFocus_ : sprite_);
+            }
+            return 0;
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(wParam);
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            ApplyDpi();
+            SetWindowPos(main_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_CLOSE:
+            if (form_) form_->Unload();
+            return 0;
+        case WM_ENDSESSION:
+            if (wParam && form_) form_->Unload();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(main_, message, wParam, lParam);
+    }
+}
+
+LRESULT Win32Form::OnSprite(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(sprite_, &paint);
+            if (!IsRectEmpty(&paint.rcPaint)) PaintSprite(dc, paint.rcPaint);
+            EndPaint(sprite_, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(sprite_, message, wParam, lParam);
+    }
+}
+
+}  // namespace mekkoro::win32

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string_view>
+
+#include "ui/form1.h"
+#include "ui/form_window.h"
+#include "ui/win32/frame_pictures.h"
+
+namespace mekkoro::win32 {
+
+// Form1 as a native window. A stage pixel is a 1/96-inch pixel whatever
+// the monitor: positions and sizes are scaled to the monitor's resolution
+// here and nowhere else, so the walker sees the same window at any dpi.
+class Win32Form final : public FormWindow {
+public:
+    Win32Form(HINSTANCE instance, const FramePictures& frames);
+    Win32Form(const Win32Form&) = delete;
+    Win32Form& operator=(const Win32Form&) = delete;
+    ~Win32Form() override;
+
+    // Creates the window and all its controls, hidden, and starts Timer2.
+    bool Create();
+    // From now on the window's events go to the form's handlers.
+    void Attach(Form1& form) { form_ = &form; }
+    // The first showing; the first Resize comes with it.
+    void Show(int showCommand);
+
+    // FormWindow
+    PixelSize ClientSize() const override;
+    OuterTwips OuterSize() const override;
+    Stage::ScreenMetrics Screen() const override;
+    PixelSize ClockBoxSize(design::ClockBox box) const override;
+    void SetState(WindowState state) override;
+    void SetOuterWidth(double twips) override;
+    void SetOuterHeight(double twips) override;
+    void SetMenuEnabled(design::MenuItem item, bool enabled) override;
+    void MoveClockBox(design::ClockBox box, double left, double top) override;
+    void FocusSprite() override;
+    void StartTimer1() override;
+    void ShowStage(const Stage& stage) override;
+    void ClearAndHide() override;
+    void EndProgram() override;
+
+    // ClockBoxes
+    void SetDateText(std::string_view utf8) override;
+    void SetTimeText(std::string_view utf8) override;
+
+private:
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SpriteProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMain(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSprite(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool CreateControls();
+    void FitClientArea();
+    void ApplyDpi();
+    void PaintMain(HDC target, const RECT& area) const;
+    void PaintSprite(HDC target, const RECT& area) const;
+    void OnCommand(unsigned id);
+
+    int Px(double stagePixels) const;
+    RECT SpriteRect(const Stage& stage) const;
+    RECT GlowRect(const Stage& stage) const;  // in the sprite box
+    RECT BeamRect(const Stage& stage) const;
+    HWND BoxWindow(design::ClockBox box) const;
+
+    HINSTANCE instance_;
+    const FramePictures& frames_;
+    Form1* form_ = nullptr;
+
+    HWND main_ = nullptr;
+    HWND sprite_ = nullptr;
+    HWND date_ = nullptr;
+    HWND time_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    HMENU menu_ = nullptr;
+    HFONT dateFont_ = nullptr;
+    HFONT timeFont_ = nullptr;
+    HBRUSH clockBrush_ = nullptr;
+    UINT dpi_ = 96;
+
+    // Where Form1 last put the clock boxes, in stage pixels, so that a dpi
+    // change can put them back at the new scale.
+    struct StagePoint {
+        double Left, Top;
+    };
+    StagePoint datePlace_;
+    StagePoint timePlace_;
+
+    std::optional<Stage> shown_;  // what is on screen
+    bool showing_ = false;        // Resize runs only from the first showing on
+    bool resized_ = false;
+};
+
+}  // namespace mekkoro::win32
