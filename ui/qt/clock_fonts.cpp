@@ -1,0 +1,74 @@
+#include "ui/qt/clock_fonts.h"
+
+#include <QFontDatabase>
+
+#include <cmath>
+
+namespace mekkoro::qt {
+
+namespace {
+
+struct Face {
+    const char* Family;
+    QFont::Weight Weight;
+    const char* Style;  // where the weight alone picks the wrong member
+};
+
+// Bebas Neue is heavy and condensed in its "Regular" style (its "Book"
+// is thin, and weight 400 would pick it); DejaVu needs its bold to come
+// close to the design's heavy time face.
+constexpr Face DateFaces[] = {
+    {"MS UI Gothic", QFont::Normal, nullptr},
+    {"IPAGothic", QFont::Normal, nullptr},
+    {"VL Gothic", QFont::Normal, nullptr},
+    {"Noto Sans CJK JP", QFont::Normal, nullptr},
+};
+constexpr Face TimeFaces[] = {
+    {"Impact", QFont::Normal, nullptr},
+    {"Bebas Neue", QFont::Normal, "Regular"},
+    {"DejaVu Sans Condensed", QFont::Bold, nullptr},
+};
+
+template <std::size_t N>
+const Face& FirstInstalled(const Face (&faces)[N]) {
+    for (const Face& face : faces) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(face.Family))) return face;
+    }
+    return faces[N - 1];
+}
+
+}  // namespace
+
+QStringList ClockFaces(design::ClockBox box) {
+    QStringList list;
+    if (box == design::ClockBox::Date) {
+        for (const Face& face : DateFaces) list << QString::fromLatin1(face.Family);
+    } else {
+        for (const Face& face : TimeFaces) list << QString::fromLatin1(face.Family);
+    }
+    return list;
+}
+
+QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
+    const design::FontDesign& spec = design::ClockBoxOf(box).Font;
+    const Face& face =
+        box == design::ClockBox::Date ? FirstInstalled(DateFaces) : FirstInstalled(TimeFaces);
+
+    QFont font;
+    // The chosen face first, the rest of the list behind it, so that even
+    // a missing face never falls through to the system's substitutes.
+    QStringList families{QString::fromLatin1(face.Family)};
+    for (const QString& other : ClockFaces(box)) {
+        if (other != families.front()) families << other;
+    }
+    font.setFamilies(families);
+    font.setPixelSize(static_cast<int>(std::lround(spec.PointSize * TwipsPerPoint / twipsPerPixelY)));
+    font.setWeight(face.Weight);
+    if (face.Style != nullptr) font.setStyleName(QString::fromLatin1(face.Style));
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+}  // namespace mekkoro::qt

@@ -1,0 +1,47 @@
+// メッコロ: the Qt program. Everything happens in Form1 and its window.
+
+#include <QApplication>
+
+#include <cstdio>
+
+#include "clock/local_clock.h"
+#include "ui/form1.h"
+#include "ui/qt/display_check.h"
+#include "ui/qt/qt_form_window.h"
+#include "ui/qt/session_end.h"
+
+#include <QMainWindow>
+#include "walker/random_source.h"
+
+namespace {
+
+// The program prints nothing in normal use; only Qt's real failures reach
+// the terminal.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "mekkoro: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto problem = mekkoro::qt::DisplayProblem()) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
+    qInstallMessageHandler(QuietMessages);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mekkoro"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
+
+    mekkoro::qt::QtFormWindow window;
+    mekkoro::SeededRandom random;
+    mekkoro::SystemLocalClock clock;
+    mekkoro::Form1 form(window, random, clock);
+    window.Attach(form);
+    mekkoro::qt::CloseOnSessionEnd(window.Window());
+
+    form.Load();
+    window.Show();
+    return app.exec();
+}

@@ -1,0 +1,395 @@
+#include "ui/qt/qt_form_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/qt/clock_fonts.h"
+#include "ui/qt/frames.h"
+
+#ifdef MEKKORO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace mekkoro::qt {
+
+using design::ClockBox;
+using design::MenuItem;
+
+namespace {
+
+QColor ColourOf(design::Rgb rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
+
+int Pixels(double value) { return static_cast<int>(std::lround(value)); }
+
+// A rectangle from fractional edges, each edge rounded on its own so that
+// neighbouring shapes meet without gaps.
+QRect RectOf(double left, double top, double width, double height) {
+    const int l = Pixels(left);
+    const int t = Pixels(top);
+    return QRect(l, t, Pixels(left + width) - l, Pixels(top + height) - t);
+}
+
+Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
+    if (screen == nullptr) return {};
+    const double x = design::TwipsPerInch / screen->logicalDotsPerInchX();
+    const double y = design::TwipsPerInch / screen->logicalDotsPerInchY();
+    return {x, y, screen->geometry().width() * x};
+}
+
+}  // namespace
+
+// The window's client area: black, with the beam on its own surface
+// beneath every child.
+class QtFormWindow::ClientArea final : public QWidget {
+public:
+    ClientArea(QtFormWindow& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+        setObjectName(QStringLiteral("Form1"));
+        // Everything is painted here: no background fill beforehand.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        const QPalette palette = QApplication::palette();
+        beamFill_ = palette.color(QPalette::Base);
+        beamBorder_ = palette.color(QPalette::Text);
+    }
+
+    void SetBeam(const QRect& beam) { beam_ = beam; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
+        if (beam_.isEmpty() || !event->region().intersects(beam_)) return;
+        painter.fillRect(beam_, beamFill_);
+        // The border lies inside the shape's own rectangle.
+        painter.setPen(QPen(beamBorder_, design::BeamBorderPixels));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(beam_.adjusted(0, 0, -1, -1));
+    }
+
+    void resizeEvent(QResizeEvent*) override { owner_.OnResize(); }
+
+private:
+    QtFormWindow& owner_;
+    QRect beam_;
+    QColor beamFill_;
+    QColor beamBorder_;
+};
+
+// The sprite box: the current frame unscaled at its top-left corner, black
+// wherever the frame leaves it uncovered, and the glow over the frame.
+class QtFormWindow::SpriteBox final : public QWidget {
+public:
+    SpriteBox(const std::array<QPixmap, design::FrameCount>& frames, QWidget* parent)
+        : QWidget(parent), frames_(frames) {
+        setObjectName(QStringLiteral("Mekkoro"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        glowFill_ = QApplication::palette().color(QPalette::Base);
+    }
+
+    // Repaints only when what it shows has changed.
+    void Show(int frame, const QRect& glow) {
+        if (frame == frame_ && glow == glow_) return;
+        frame_ = frame;
+        glow_ = glow;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        if (frame_ >= 0 && frame_ < design::FrameCount) {
+            const QPixmap& pixmap = frames_[static_cast<std::size_t>(frame_)];
+            painter.drawPixmap(0, 0, pixmap);
+            const QSize shown = pixmap.deviceIndependentSize().toSize();
+            if (shown.width() < width())
+                painter.fillRect(shown.width(), 0, width() - shown.width(), height(), Qt::black);
+            if (shown.height() < height())
+                painter.fillRect(0, shown.height(), width(), height() - shown.height(), Qt::black);
+        } else {
+            painter.fillRect(event->rect(), Qt::black);
+        }
+        if (!glow_.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(glowFill_);
+            painter.drawEllipse(glow_);
+        }
+    }
+
+private:
+    const std::array<QPixmap, design::FrameCount>& frames_;
+    int frame_ = NoFrame;
+    QRect glow_;
+    QColor glowFill_;
+};
+
+class QtFormWindow::MainWindow final : public QMainWindow {
+public:
+    explicit MainWindow(QtFormWindow& owner) : owner_(owner) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        owner_.OnClose();
+    }
+
+private:
+    QtFormWindow& owner_;
+};
+
+QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
+    window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
+                                              static_cast<qsizetype>(design::Caption.size())));
+    window_->setWindowIcon(QIcon(IconResource()));
+
+    const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
+    frames_ = LoadFrames(window_->devicePixelRatioF());
+
+    QMenuBar* bar = window_->menuBar();
+    bar->setNativeMenuBar(false);
+    for (std::size_t i = 0; i < design::Menu.size(); ++i) {
+        const design::MenuDesign& item = design::Menu[i];
+        QAction* action = bar->addAction(QString::fromUtf8(
+            item.Caption.data(), static_cast<qsizetype>(item.Caption.size())));
+        action->setObjectName(QString::fromLatin1(item.Name.data(),
+                                                  static_cast<qsizetype>(item.Name.size())));
+        QObject::connect(action, &QAction::triggered, window_,
+                         [this, id = item.Item, action] { OnMenu(id, action); });
+        actions_[i] = action;
+    }
+
+    client_ = new ClientArea(*this, window_);
+    window_->setCentralWidget(client_);
+
+    sprite_ = new SpriteBox(frames_, client_);
+    sprite_->setGeometry(RectOf(design::SpriteBox.Left / metrics.TwipsPerPixelX,
+                                design::SpriteBox.Top / metrics.TwipsPerPixelY,
+                                design::SpriteBox.Width / metrics.TwipsPerPixelX,
+                                design::SpriteBox.Height / metrics.TwipsPerPixelY));
+
+    date_ = new QLineEdit(client_);
+    time_ = new QLineEdit(client_);
+    for (const ClockBox box : {ClockBox::Date, ClockBox::Time}) {
+        const design::ClockBoxDesign& spec = design::ClockBoxOf(box);
+        QLineEdit& edit = Box(box);
+        edit.setObjectName(QString::fromLatin1(spec.Name.data(),
+                                               static_cast<qsizetype>(spec.Name.size())));
+        edit.setFrame(false);
+        edit.setTextMargins(0, 0, 0, 0);
+        edit.setContentsMargins(0, 0, 0, 0);
+        QPalette palette = edit.palette();
+        palette.setColor(QPalette::Base, ColourOf(spec.Back));
+        palette.setColor(QPalette::Window, ColourOf(spec.Back));
+        palette.setColor(QPalette::Text, ColourOf(spec.Text));
+        edit.setPalette(palette);
+        edit.setAutoFillBackground(true);
+        edit.setFont(ClockFont(box, metrics.TwipsPerPixelY));
+        edit.setAlignment((spec.Align == design::Alignment::Centre ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft) |
+                          Qt::AlignVCenter);
+        edit.setGeometry(RectOf(spec.Place.Left / metrics.TwipsPerPixelX,
+                                spec.Place.Top / metrics.TwipsPerPixelY,
+                                spec.Place.Width / metrics.TwipsPerPixelX,
+                                spec.Place.Height / metrics.TwipsPerPixelY));
+    }
+
+    // Children stack in the order they are raised: back to front.
+    for (auto it = design::Stacking.rbegin(); it != design::Stacking.rend(); ++it) {
+        switch (*it) {
+            case design::Control::Date: date_->raise(); break;
+            case design::Control::Time: time_->raise(); break;
+            case design::Control::Sprite: sprite_->raise(); break;
+        }
+    }
+    QWidget* previous = nullptr;
+    for (const design::Control control : design::TabOrder) {
+        QWidget* widget = control == design::Control::Sprite ? static_cast<QWidget*>(sprite_)
+                          : control == design::Control::Time ? static_cast<QWidget*>(time_)
+                                                             : static_cast<QWidget*>(date_);
+        if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+
+    // The client area at its design size; the menu bar comes on top.
+    const QSize client(Pixels(design::ClientWidth / metrics.TwipsPerPixelX),
+                       Pixels(design::ClientHeight / metrics.TwipsPerPixelY));
+    window_->resize(client.width(), client.height() + bar->heightForWidth(client.width()));
+    if (bar->heightForWidth(client.width()) < 0)
+        window_->resize(client.width(), client.height() + bar->sizeHint().height());
+
+    timer1_.setObjectName(QStringLiteral("Timer1"));
+    timer1_.setTimerType(Qt::PreciseTimer);
+    timer1_.setInterval(design::Timer1Interval);
+    QObject::connect(&timer1_, &QTimer::timeout, window_, [this] { OnTimer1(); });
+
+    timer2_.setObjectName(QStringLiteral("Timer2"));
+    timer2_.setInterval(design::Timer2Interval);
+    QObject::connect(&timer2_, &QTimer::timeout, window_, [this] { OnTimer2(); });
+    timer2_.start();
+}
+
+QtFormWindow::~QtFormWindow() {
+    timer1_.stop();
+    timer2_.stop();
+    form_ = nullptr;
+    delete window_;
+}
+
+void QtFormWindow::Attach(Form1& form) { form_ = &form; }
+
+void QtFormWindow::Show() { window_->show(); }
+
+QMainWindow& QtFormWindow::Window() { return *window_; }
+
+QLineEdit& QtFormWindow::Box(ClockBox box) const {
+    return box == ClockBox::Date ? *date_ : *time_;
+}
+
+QMargins QtFormWindow::FrameMargins() const {
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+PixelSize QtFormWindow::ClientSize() const {
+    return {static_cast<double>(client_->width()), static_cast<double>(client_->height())};
+}
+
+OuterTwips QtFormWindow::OuterSize() const {
+    const Stage::ScreenMetrics metrics = Screen();
+    const QRect outer = window_->frameGeometry();
+    return {outer.width() * metrics.TwipsPerPixelX, outer.height() * metrics.TwipsPerPixelY};
+}
+
+Stage::ScreenMetrics QtFormWindow::Screen() const { return MetricsOf(window_->screen()); }
+
+PixelSize QtFormWindow::ClockBoxSize(ClockBox box) const {
+    const QLineEdit& edit = Box(box);
+    return {static_cast<double>(edit.width()), static_cast<double>(edit.height())};
+}
+
+void QtFormWindow::SetState(WindowState state) {
+    Qt::WindowStates states = window_->windowState();
+    states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+    if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+    window_->setWindowState(states);
+}
+
+void QtFormWindow::SetOuterWidth(double twips) {
+    const QMargins frame = FrameMargins();
+    const int outer = Pixels(twips / Screen().TwipsPerPixelX);
+    window_->resize(outer - frame.left() - frame.right(), window_->height());
+}
+
+void QtFormWindow::SetOuterHeight(double twips) {
+    const QMargins frame = FrameMargins();
+    const int outer = Pixels(twips / Screen().TwipsPerPixelY);
+    window_->resize(window_->width(), outer - frame.top() - frame.bottom());
+}
+
+void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {
+    actions_[static_cast<std::size_t>(item)]->setEnabled(enabled);
+}
+
+void QtFormWindow::MoveClockBox(ClockBox box, double left, double top) {
+    Box(box).move(Pixels(left), Pixels(top));
+}
+
+void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }
+
+void QtFormWindow::StartTimer1() { timer1_.start(); }
+
+void QtFormWindow::ShowStage(const Stage& stage) {
+    const Stage::SpriteBox& box = stage.Mekkoro;
+    const QPoint place(Pixels(box.Left), Pixels(box.Top));
+    if (sprite_->pos() != place) sprite_->move(place);
+
+    QRect glow;
+    if (stage.Cannon1.Visible) {
+        // Cannon1 lives in the sprite box's points.
+        const double y = TwipsPerPoint / stage.Screen.TwipsPerPixelY;
+        glow = RectOf(design::GlowShape.Left / stage.Screen.TwipsPerPixelX,
+                      stage.Cannon1.Top * y,
+                      design::GlowShape.Width / stage.Screen.TwipsPerPixelX,
+                      stage.Cannon1.Height * y);
+    }
+    sprite_->Show(box.Frame, glow);
+
+    const Stage::Beam& beam = stage.Cannon2;
+    const QRect shown = beam.Visible ? RectOf(beam.Left, beam.Top, beam.Width, beam.Height)
+                                     : QRect();
+    if (shown != beam_) {
+        const QRect area = client_->rect();
+        client_->update(beam_ & area);
+        client_->update(shown & area);
+        beam_ = shown;
+        client_->SetBeam(shown);
+    }
+}
+
+void QtFormWindow::ClearAndHide() {
+    // Nothing is ever drawn onto the window itself, so there is nothing to
+    // clear; hiding is all.
+    window_->hide();
+}
+
+void QtFormWindow::EndProgram() {
+    // Returning to Qt would let queued events and timers run; exiting here
+    // guarantees nothing does. The process holds no file of its own and
+    // the X server destroys our windows when the connection drops; the
+    // flush only makes the hide reach it first.
+#ifdef MEKKORO_HAVE_XCB
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
+#endif
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+void QtFormWindow::SetDateText(std::string_view utf8) {
+    date_->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void QtFormWindow::SetTimeText(std::string_view utf8) {
+    time_->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void QtFormWindow::OnTimer1() {
+    if (form_ != nullptr) form_->Timer1Tick();
+}
+
+void QtFormWindow::OnTimer2() {
+    if (form_ != nullptr) form_->Timer2Tick();
+}
+
+void QtFormWindow::OnResize() {
+    if (form_ != nullptr) form_->Resize();
+}
+
+void QtFormWindow::OnClose() {
+    if (form_ != nullptr) form_->Unload();
+}
+
+void QtFormWindow::OnMenu(MenuItem item, QAction* action) {
+    // A disabled item is never chosen, whichever way the event came.
+    if (form_ != nullptr && action->isEnabled()) form_->Click(item);
+}
+
+}  // namespace mekkoro::qt

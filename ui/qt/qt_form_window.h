@@ -1,0 +1,96 @@
+#pragma once
+
+// The Qt Widgets backend of Form1: one top-level window with a menu bar,
+// a black client area that carries the beam, the sprite box with its glow,
+// and the two clock boxes. It translates Qt's events into Form1's handlers
+// and draws the stage; it decides nothing itself.
+
+#include <QPixmap>
+#include <QRect>
+#include <QTimer>
+
+#include <array>
+#include <string_view>
+
+#include "ui/form1.h"
+#include "ui/form_window.h"
+
+class QAction;
+class QLineEdit;
+class QMainWindow;
+class QWidget;
+
+namespace mekkoro::qt {
+
+class QtFormWindow : public FormWindow {
+public:
+    // Creates the window and all its controls hidden, as designed, and
+    // starts Timer2. Needs a QApplication.
+    QtFormWindow();
+    ~QtFormWindow() override;
+    QtFormWindow(const QtFormWindow&) = delete;
+    QtFormWindow& operator=(const QtFormWindow&) = delete;
+
+    // From now on the window's events go to this form's handlers.
+    void Attach(Form1& form);
+    // Shows the window where the system places new ones, at its design size.
+    void Show();
+
+    QMainWindow& Window();
+
+    // FormWindow
+    PixelSize ClientSize() const override;
+    OuterTwips OuterSize() const override;
+    Stage::ScreenMetrics Screen() const override;
+    PixelSize ClockBoxSize(design::ClockBox box) const override;
+    void SetState(WindowState state) override;
+    void SetOuterWidth(double twips) override;
+    void SetOuterHeight(double twips) override;
+    void SetMenuEnabled(design::MenuItem item, bool enabled) override;
+    void MoveClockBox(design::ClockBox box, double left, double top) override;
+    void FocusSprite() override;
+    void StartTimer1() override;
+    void ShowStage(const Stage& stage) override;
+    void ClearAndHide() override;
+    void EndProgram() override;
+    void SetDateText(std::string_view utf8) override;
+    void SetTimeText(std::string_view utf8) override;
+
+    class ClientArea;
+    class SpriteBox;
+    class MainWindow;
+
+protected:
+    // The timers' slots.
+    void OnTimer1();
+    void OnTimer2();
+    QTimer& Timer1() { return timer1_; }
+    QTimer& Timer2() { return timer2_; }
+
+private:
+    friend class ClientArea;
+    friend class MainWindow;
+
+    void OnResize();
+    void OnClose();
+    void OnMenu(design::MenuItem item, QAction* action);
+    QLineEdit& Box(design::ClockBox box) const;
+    // The window's frame in pixels beyond its Qt geometry, which already
+    // holds the menu bar.
+    QMargins FrameMargins() const;
+
+    Form1* form_ = nullptr;
+    MainWindow* window_;
+    ClientArea* client_;
+    SpriteBox* sprite_;
+    QLineEdit* date_;
+    QLineEdit* time_;
+    std::array<QAction*, design::Menu.size()> actions_{};
+    QTimer timer1_;
+    QTimer timer2_;
+
+    std::array<QPixmap, design::FrameCount> frames_;
+    QRect beam_;  // in client pixels; empty while hidden
+};
+
+}  // namespace mekkoro::qt

@@ -1,0 +1,190 @@
+// What the client area shows: grabbed pictures of frames, beam, glow and
+// clock panel.
+
+#include <QImageReader>
+
+#include <cstdlib>
+
+#include "ui/qt/tests/window_fixture.h"
+
+namespace mekkoro::testing {
+namespace {
+
+constexpr QRgb Black = 0xff000000;
+constexpr QRgb Blue = 0xff0000c0;
+
+QImage FrameImage(int k) {
+    QImageReader reader(QStringLiteral(":/mekkoro/frames/%1.gif").arg(k));
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+class PictureTest : public QtWindowTest {
+protected:
+    QRect Panel() { return Date().geometry() | Time().geometry(); }
+    QRgb BeamFill() { return QApplication::palette().color(QPalette::Base).rgb(); }
+    QRgb BeamBorder() { return QApplication::palette().color(QPalette::Text).rgb(); }
+
+    // Counts the pixels of the frame that the picture does not show where
+    // the sprite box stands, leaving out what the panel covers.
+    int FrameMismatches(const QImage& picture, int frame, QPoint at) {
+        const QImage expected = FrameImage(frame);
+        int wrong = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QPoint p = at + QPoint(x, y);
+                if (!picture.rect().contains(p) || Panel().contains(p)) continue;
+                if (picture.pixel(p) != expected.pixel(x, y)) ++wrong;
+            }
+        return wrong;
+    }
+
+    // A stage with the sprite box at (left, top) showing a frame.
+    Stage StageWith(double left, double top, int frame) {
+        Stage stage = form->stage();
+        stage.Mekkoro.Left = left;
+        stage.Mekkoro.Top = top;
+        stage.Mekkoro.Frame = frame;
+        return stage;
+    }
+};
+
+TEST_F(PictureTest, BeforeTheFirstTickOnlyBlackAndThePanelShow) {
+    const QImage picture = Picture();
+    ASSERT_EQ(picture.size(), QSize(372, 473));
+    int notBlack = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!Panel().contains(x, y) && picture.pixel(x, y) != Black) ++notBlack;
+    EXPECT_EQ(notBlack, 0);
+}
+
+TEST_F(PictureTest, ClockPanelIsBlueWithYellowTextInTheLowerRightCorner) {
+    const QImage picture = Picture();
+    EXPECT_EQ(Panel(), QRect(291, 427, 81, 46));
+    EXPECT_EQ(picture.pixel(371, 472), Blue);
+    EXPECT_EQ(picture.pixel(291, 427), Blue);
+    EXPECT_EQ(picture.pixel(290, 450), Black) << "the panel must end at its design width";
+    for (const QLineEdit* box : {&Date(), &Time()}) {
+        int yellow = 0, other = 0;
+        const QRect r = box->geometry();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                // Anti-aliased text blends yellow into the blue; nothing
+                // else may show.
+                if (qRed(c) >= 200 && qGreen(c) >= 200 && qBlue(c) <= 64) ++yellow;
+                if (std::abs(qRed(c) - qGreen(c)) > 2 || qBlue(c) > 192) ++other;
+            }
+        EXPECT_GT(yellow, 10) << box->objectName().toStdString();
+        EXPECT_EQ(other, 0) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(PictureTest, TicksDrawTheFrameAtTheSpriteBox) {
+    Tick(3);  // walking: frames 1, 2, 1 from PosX 10, 20, 30
+    const Stage& stage = form->stage();
+    ASSERT_EQ(stage.Mekkoro.Frame, 1);
+    const QPoint at(30, qRound(stage.Mekkoro.Top));
+    ASSERT_EQ(Sprite().pos(), at);
+    const QImage picture = Picture();
+    EXPECT_EQ(FrameMismatches(picture, 1, at), 0);
+    // Where the box was before, only black is left.
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(picture.pixel(x, at.y() + 175), Black) << x;
+}
+
+TEST_F(PictureTest, RobotWalksBehindTheClockPanel) {
+    window->ShowStage(StageWith(200, 200, 4));
+    const QImage picture = Picture();
+    EXPECT_EQ(FrameMismatches(picture, 4, QPoint(200, 200)), 0);
+    EXPECT_EQ(picture.pixel(300, 440), Blue);
+    EXPECT_EQ(picture.pixel(371, 472), Blue);
+}
+
+TEST_F(PictureTest, BeamLiesBeneathTheSpriteBoxAndTheClockBoxes) {
+    Stage stage = StageWith(0, 100, 9);
+    // Under the box from x 200 on, then past the window's right edge,
+    // through the height of the clock panel.
+    stage.Cannon2 = {200, 420, 28000, 40, true};
+    window->ShowStage(stage);
+    const QImage picture = Picture();
+    EXPECT_EQ(FrameMismatches(picture, 9, QPoint(0, 100)), 0) << "the beam shows through the box";
+    EXPECT_EQ(picture.pixel(250, 440), BeamFill());
+    EXPECT_EQ(picture.pixel(250, 420), BeamBorder()) << "the 1-px border on its top edge";
+    EXPECT_EQ(picture.pixel(250, 459), BeamBorder()) << "and on its bottom edge";
+    EXPECT_EQ(picture.pixel(250, 421), BeamFill());
+    EXPECT_EQ(picture.pixel(250, 460), Black);
+    EXPECT_EQ(picture.pixel(230, 440), BeamFill()) << "right next to the box";
+    EXPECT_EQ(picture.pixel(300, 440), Blue) << "the date box covers the beam";
+    EXPECT_EQ(picture.pixel(371, 450), Blue) << "the time box covers the beam";
+    EXPECT_EQ(picture.pixel(290, 430), BeamFill());
+
+    stage.Cannon2.Visible = false;
+    window->ShowStage(stage);
+    EXPECT_EQ(Picture().pixel(250, 440), Black) << "hiding the beam clears it";
+}
+
+TEST_F(PictureTest, GlowIsDrawnOverTheFrameAndCutAtTheBoxsRightEdge) {
+    Stage stage = StageWith(20, 50, 8);
+    stage.Cannon1 = {126, 80, true};  // points: 168 px down, 106⅔ px high
+    window->ShowStage(stage);
+    const QImage picture = Picture();
+    const int row = 50 + 168 + 53;  // the glow's middle
+    EXPECT_EQ(picture.pixel(20 + 229, row), BeamFill()) << "the glow reaches the box's edge";
+    EXPECT_EQ(picture.pixel(20 + 230, row), Black) << "and is cut off there";
+    EXPECT_EQ(picture.pixel(20 + 190, row), BeamFill());
+    EXPECT_EQ(picture.pixel(20 + 182, row), FrameImage(8).pixel(182, 168 + 53))
+        << "the glow starts 184 px into the box";
+    EXPECT_EQ(picture.pixel(20 + 210, 50 + 165), FrameImage(8).pixel(210, 165)) << "above the glow";
+    EXPECT_EQ(picture.pixel(20 + 210, 50 + 278), FrameImage(8).pixel(210, 278)) << "below the glow";
+}
+
+TEST_F(PictureTest, OrderedCannonShowsTheBeamRightOfTheSprite) {
+    form->Click(design::MenuItem::Canon);
+    int ticks = 0;
+    while (!form->stage().Cannon2.Visible && ticks < 20) {
+        Tick();
+        ++ticks;
+    }
+    ASSERT_TRUE(form->stage().Cannon2.Visible);
+    const Stage& stage = form->stage();
+    ASSERT_TRUE(stage.Cannon1.Visible);
+    const QImage picture = Picture();
+    const int right = qRound(stage.Mekkoro.Left) + 230;
+    const int middle = qRound(stage.Cannon2.Top + stage.Cannon2.Height / 2);
+    ASSERT_LT(right + 5, 291);
+    EXPECT_EQ(picture.pixel(right + 5, middle), BeamFill());
+    EXPECT_EQ(picture.pixel(right - 1, middle), BeamFill()) << "the glow at the box's edge";
+    EXPECT_EQ(picture.pixel(right + 5, qRound(stage.Cannon2.Top) - 2), Black);
+}
+
+TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    Sprite().installEventFilter(&counter);
+    Stage stage = StageWith(40, 60, 3);
+    window->ShowStage(stage);
+    QCoreApplication::processEvents();
+    ASSERT_GT(counter.paints, 0);
+    counter.paints = 0;
+    window->ShowStage(stage);
+    window->ShowStage(stage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "nothing changed";
+    stage.Cannon2 = {240, 200, 28000, 50, true};  // the beam alone changes, beside the box
+    window->ShowStage(stage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "a beam beside the box does not repaint it";
+    stage.Mekkoro.Frame = 4;
+    window->ShowStage(stage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    Sprite().removeEventFilter(&counter);
+}
+
+}  // namespace
+}  // namespace mekkoro::testing

@@ -1,0 +1,147 @@
+// mekkoro-probe: the program's window and handlers exactly as main() builds
+// them, plus a line protocol for the scripts that test and measure the
+// real window under Xvfb. Never installed.
+//
+// stdin, one command a line:
+//   report          prints one line of window and walker state
+//   hold            stops Timer1 (later ticks only by "tick")
+//   tick N          runs N Timer1 ticks
+//   quit            closes the window the way its close button does
+// stdout: "ready" once shown, "report ..." lines, and with --timing the
+// CLOCK_MONOTONIC times of the first paint of the window and of the first
+// frame in the sprite box ("paint NS", "frame NS").
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QAction>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+#include "ui/form1.h"
+#include "ui/qt/session_end.h"
+#include "ui/qt/tests/test_window.h"
+
+namespace {
+
+using mekkoro::Form1;
+
+long long Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+class ProbeWindow final : public mekkoro::qt::QtFormWindow {
+public:
+    using QtFormWindow::OnTimer1;
+    using QtFormWindow::Timer1;
+};
+
+// Prints when a watched widget has first been painted; the stamp is taken
+// after the paint has gone out to the window system.
+class FirstPaint final : public QObject {
+public:
+    FirstPaint(const char* label, QWidget* widget, std::function<bool()> ready)
+        : label_(label), ready_(std::move(ready)) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!done_ && event->type() == QEvent::Paint && ready_()) {
+            done_ = true;
+            object->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::printf("%s %lld\n", label_, Now());
+                std::fflush(stdout);
+            });
+        }
+        return false;
+    }
+
+private:
+    const char* label_;
+    std::function<bool()> ready_;
+    bool done_ = false;
+};
+
+void Report(ProbeWindow& window, Form1& form) {
+    const QRect frame = window.Window().frameGeometry();
+    const mekkoro::PixelSize client = window.ClientSize();
+    const mekkoro::Walker& w = form.walker();
+    const QList<QAction*> actions = window.Window().menuBar()->actions();
+    std::printf(
+        "report outer=%dx%d client=%.0fx%.0f maximized=%d level=%d smaller=%d bigger=%d "
+        "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d\n",
+        frame.width(), frame.height(), client.Width, client.Height,
+        window.Window().isMaximized() ? 1 : 0, form.SizeLevel(),
+        actions.at(3)->isEnabled() ? 1 : 0, actions.at(4)->isEnabled() ? 1 : 0, w.Mode, w.Phase,
+        w.JumpRequest, w.CannonRequest, w.FallRequest, static_cast<double>(w.PosX),
+        form.stage().Mekkoro.Frame);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long long started = Now();
+    bool timing = false;
+    for (int i = 1; i < argc; ++i) timing = timing || std::strcmp(argv[i], "--timing") == 0;
+
+    QApplication app(argc, argv);
+    ProbeWindow window;
+    mekkoro::SeededRandom random;
+    mekkoro::SystemLocalClock clock;
+    Form1 form(window, random, clock);
+    window.Attach(form);
+    mekkoro::qt::CloseOnSessionEnd(window.Window());
+
+    if (timing) {
+        std::printf("start %lld\n", started);
+        auto* client = window.Window().findChild<QWidget*>(QStringLiteral("Form1"));
+        auto* sprite = window.Window().findChild<QWidget*>(QStringLiteral("Mekkoro"));
+        new FirstPaint("paint", client, [] { return true; });
+        new FirstPaint("frame", sprite, [&form] { return form.stage().Mekkoro.Frame >= 0; });
+    }
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line == "report") {
+                Report(window, form);
+            } else if (line == "hold") {
+                window.Timer1().stop();
+                std::printf("held\n");
+                std::fflush(stdout);
+            } else if (line.rfind("tick ", 0) == 0) {
+                for (int n = std::stoi(line.substr(5)); n > 0; --n) window.OnTimer1();
+                std::printf("ticked\n");
+                std::fflush(stdout);
+            } else if (line == "quit") {
+                window.Window().close();
+            }
+        }
+    });
+
+    form.Load();
+    window.Show();
+    QTimer::singleShot(0, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    return app.exec();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ui/form1.h"
+#include "ui/qt/tests/test_window.h"
+
+namespace mekkoro::testing {
+
+// The program as main() builds it, shown on the offscreen platform, with
+// Timer1 held still so that each test makes its own ticks.
+class QtWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TestWindow>();
+        timer2ActiveBeforeLoad = window->Timer2().isActive();
+        timer1ActiveBeforeLoad = window->Timer1().isActive();
+        form = std::make_unique<Form1>(*window, random, clock);
+        window->Attach(*form);
+        form->Load();
+        timer1ActiveAfterLoad = window->Timer1().isActive();
+        window->Timer1().stop();
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    }
+
+    void TearDown() override {
+        form.reset();
+        window.reset();
+    }
+
+    QMainWindow& Main() { return window->Window(); }
+    QWidget& Client() { return *Main().findChild<QWidget*>(QStringLiteral("Form1")); }
+    QWidget& Sprite() { return *Main().findChild<QWidget*>(QStringLiteral("Mekkoro")); }
+    QLineEdit& Date() { return *Main().findChild<QLineEdit*>(QStringLiteral("txt_Date")); }
+    QLineEdit& Time() { return *Main().findChild<QLineEdit*>(QStringLiteral("txt_Time")); }
+    QMenuBar& Bar() { return *Main().menuBar(); }
+    QAction& Action(design::MenuItem item) {
+        return *Bar().actions().at(static_cast<int>(item));
+    }
+
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) window->OnTimer1();
+    }
+    // What the client area shows now, in its own pixels.
+    QImage Picture() {
+        QCoreApplication::processEvents();
+        return Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    SteadyRandom random;
+    StoppedClock clock;
+    std::unique_ptr<TestWindow> window;
+    std::unique_ptr<Form1> form;
+    bool timer2ActiveBeforeLoad = false;
+    bool timer1ActiveBeforeLoad = true;
+    bool timer1ActiveAfterLoad = false;
+};
+
+}  // namespace mekkoro::testing
