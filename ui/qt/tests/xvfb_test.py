@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The real window under Xvfb with openbox: outer sizes of the size levels,
+maximising, Alt+letter from the keyboard, a screenshot, and the shipped
+program's start and close. Starts its own X server and window manager and
+stops both by their process ids, whatever happens."""
+
+import argparse
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import time
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+class Probe:
+    def __init__(self, path, env):
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     env=env, text=True, bufsize=1)
+
+    def line(self, timeout=5.0):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            raise RuntimeError("probe said nothing for %.0f s" % timeout)
+        text = self.proc.stdout.readline()
+        if not text:
+            raise RuntimeError("probe ended")
+        return text.strip()
+
+    def expect(self, word, timeout=5.0):
+        while True:
+            text = self.line(timeout)
+            if text.split()[0] == word:
+                return text
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+    def report(self):
+        self.send("report")
+        text = self.expect("report")
+        return dict(part.split("=", 1) for part in text.split()[1:])
+
+
+def x(env, *args):
+    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=20).stdout
+
+
+def frame_extents(env, wid):
+    out = x(env, "xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
+
+
+def outer_size(env, wid):
+    """The window's outer size as the X server and the window manager see
+    it: the client window plus the frame extents openbox announces."""
+    info = x(env, "xwininfo", "-id", wid)
+    width = int(re.search(r"Width: (\d+)", info).group(1))
+    height = int(re.search(r"Height: (\d+)", info).group(1))
+    left, right, top, bottom = frame_extents(env, wid)
+    return width + left + right, height + top + bottom
+
+
+def wait_for(predicate, timeout=5.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+def start_display():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp", "-dpi", "96"], pass_fds=(write_fd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    ready, _, _ = select.select([read_fd], [], [], 10)
+    number = os.read(read_fd, 32).decode().strip() if ready else ""
+    os.close(read_fd)
+    if not number:
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def stop(proc):
+    if proc is not None and proc.poll() is None:
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+
+
+def key(env, wid, keys):
+    x(env, "xdotool", "windowactivate", "--sync", wid)
+    x(env, "xdotool", "key", "--clearmodifiers", keys)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR")}
+    xvfb = openbox = probe = program = None
+    try:
+        xvfb, display = start_display()
+        env["DISPLAY"] = display
+        openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in x(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
+
+        probe = Probe(args.probe, env)
+        probe.expect("ready", 10)
+        wid = wait_for(lambda: x(env, "xdotool", "search", "--pid", str(probe.proc.pid),
+                                 "--name", "メッコロ").split())
+        check(bool(wid), "the window is on the display, captioned メッコロ")
+        wid = wid[-1]
+        wait_for(lambda: frame_extents(env, wid))
+        check(frame_extents(env, wid) is not None, "openbox frames the window")
+        r = probe.report()
+        check(r["client"] == "372x473", "client area 372 x 473 at start (got %s)" % r["client"])
+        outside = "%dx%d" % outer_size(env, wid)
+        check(r["outer"] == outside, "the window's outer size %s is the one on screen %s"
+              % (r["outer"], outside))
+        check(r["smaller"] == "0" and r["bigger"] == "1", "Smaller greyed, Bigger enabled")
+
+        probe.send("hold")
+        probe.expect("held")
+        key(env, wid, "alt+j")
+        r = wait_for(lambda: (lambda rep: rep if rep["jump"] == "1" else None)(probe.report()))
+        check(r is not None and r["jump"] == "1", "Alt+J from the keyboard orders a jump")
+        probe.send("tick 1")
+        probe.expect("ticked")
+        r = probe.report()
+        check(r["mode"] == "5" and r["jump"] == "0", "the next tick crouches for the jump (mode %s)"
+              % r["mode"])
+        probe.send("tick 30")
+        probe.expect("ticked")
+
+        def settled(expected):
+            def probe_it():
+                rep = probe.report()
+                return rep if rep["outer"] == expected and "%dx%d" % outer_size(env, wid) == expected else None
+            return wait_for(probe_it, 5) or probe.report()
+
+        key(env, wid, "alt+m")
+        r = settled("704x586")
+        check(r["outer"] == "704x586" and "%dx%d" % outer_size(env, wid) == "704x586",
+              "level 1 is 704 x 586 outside (got %s, on screen %s)" % (r["outer"], "%dx%d" % outer_size(env, wid)))
+        check(r["level"] == "1" and r["smaller"] == "1" and r["bigger"] == "1", "level 1, both enabled")
+
+        key(env, wid, "alt+m")
+        r = wait_for(lambda: (lambda rep: rep if rep["maximized"] == "1" else None)(probe.report()))
+        r = r or probe.report()
+        check(r["maximized"] == "1" and r["level"] == "2" and r["bigger"] == "0",
+              "level 2 maximises and greys Bigger")
+        time.sleep(0.3)
+        key(env, wid, "alt+m")
+        check(probe.report()["level"] == "2", "a greyed Bigger cannot be chosen by Alt+M")
+
+        key(env, wid, "alt+n")
+        r = settled("704x586")
+        check(r["maximized"] == "0" and r["outer"] == "704x586",
+              "Smaller from level 2 restores 704 x 586 (got %s)" % r["outer"])
+        key(env, wid, "alt+n")
+        r = settled("391x520")
+        check(r["outer"] == "391x520" and "%dx%d" % outer_size(env, wid) == "391x520",
+              "level 0 is 391 x 520 outside (got %s, on screen %s)" % (r["outer"], "%dx%d" % outer_size(env, wid)))
+        check(r["smaller"] == "0", "level 0 greys Smaller")
+
+        # A cannon shot for the picture: tick until the beam is out.
+        key(env, wid, "alt+k")
+        for _ in range(40):
+            probe.send("tick 1")
+            probe.expect("ticked")
+            r = probe.report()
+            if r["mode"] == "2" and r["phase"] in ("3", "4"):
+                break
+        check(r["mode"] == "2", "Alt+K fires the cannon")
+        time.sleep(0.3)
+        shot = os.path.join(args.out, "xvfb-screenshot.png")
+        subprocess.run(["import", "-window", "root", shot], env=env, timeout=20)
+        check(os.path.exists(shot), "screenshot written to " + shot)
+
+        probe.send("quit")
+        try:
+            code = probe.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, "closing ends the probe at once with status 0 (got %s)" % code)
+
+        # The shipped program: opens its window and ends on Alt+F4.
+        program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        wid2 = wait_for(lambda: x(env, "xdotool", "search", "--pid", str(program.pid),
+                                  "--name", "メッコロ").split(), 10)
+        check(bool(wid2), "mekkoro opens its window")
+        if wid2:
+            wait_for(lambda: frame_extents(env, wid2[-1]))
+            time.sleep(0.3)
+            key(env, wid2[-1], "alt+F4")
+        try:
+            out, err = program.communicate(timeout=5)
+            check(program.returncode == 0, "Alt+F4 ends mekkoro with status 0")
+            check(out == "" and err == "", "mekkoro prints nothing in normal use (%r %r)" % (out, err))
+        except subprocess.TimeoutExpired:
+            check(False, "Alt+F4 ends mekkoro")
+
+        bare = {k: v for k, v in env.items() if k != "DISPLAY"}
+        run = subprocess.run([args.program], env=bare, capture_output=True, text=True, timeout=10)
+        check(run.returncode != 0 and run.stderr.count("\n") == 1
+              and run.stderr.startswith("mekkoro: no display found"),
+              "without a display mekkoro says so in one line and fails (%r)" % run.stderr)
+    except Exception as error:  # the report must still come out
+        check(False, "the run went through (%s)" % error)
+    finally:
+        for proc in (program, probe.proc if probe else None, openbox, xvfb):
+            stop(proc)
+
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
