@@ -85,9 +85,10 @@ Win32Form::~Win32Form() {
 bool Win32Form::Create() {
     HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MEKKORO), IMAGE_ICON,
                                                0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    // Not shared: a shared load would hand back the large one again.
     HICON smallIcon = static_cast<HICON>(LoadImageW(
         instance_, MAKEINTRESOURCEW(IDI_MEKKORO), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+        GetSystemMetrics(SM_CYSMICON), 0));
 
     WNDCLASSEXW mainClass{};
     mainClass.cbSize = sizeof mainClass;
@@ -203,6 +204,10 @@ void Win32Form::ApplyDpi() {
     timeFont_ = CreateClockFont(design::TimeBox.Font, dpi_);
     SendMessageW(date_, WM_SETFONT, reinterpret_cast<WPARAM>(dateFont_), TRUE);
     SendMessageW(time_, WM_SETFONT, reinterpret_cast<WPARAM>(timeFont_), TRUE);
+    // The texts nearly fill the 81-pixel boxes; the font's own margins would clip them.
+    const LPARAM margins = MAKELPARAM(Px(1), Px(1));
+    SendMessageW(date_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
+    SendMessageW(time_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
 
     const double tpp = StageTwipsPerPixel;
     const auto& dateSize = design::DateBox.Place;

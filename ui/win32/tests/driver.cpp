@@ -507,7 +507,7 @@ void CheckClockBoxes(const Program& p, Probe& probe) {
         const auto f = fonts && fonts->size() == 2 ? Fields((*fonts)[static_cast<std::size_t>(i)])
                                                    : std::vector<std::wstring>{};
         const long height = -std::lround(d.Font.PointSize * p.Dpi / 72.0);
-        const bool fontOk = f.size() == 7 && f[0] == Widen(d.Font.Face) &&
+        const bool fontOk = f.size() == 8 && f[0] == Widen(d.Font.Face) &&
                             std::wcstol(f[1].c_str(), nullptr, 10) == height &&
                             std::wcstol(f[2].c_str(), nullptr, 10) == d.Font.Weight &&
                             std::wcstol(f[3].c_str(), nullptr, 10) == d.Font.Charset &&
@@ -763,8 +763,6 @@ int wmain(int argc, wchar_t** argv) {
         const LONG style = GetWindowLongW(p.Main, GWL_STYLE);
         Check((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && (style & WS_CLIPCHILDREN),
               "sizable frame with caption, system menu, minimise and maximise boxes");
-        Check(GetClassLongPtrW(p.Main, GCLP_HICON) && GetClassLongPtrW(p.Main, GCLP_HICONSM),
-              "window class has a large and a small icon");
         Check(!IsZoomed(p.Main) && !IsIconic(p.Main), "the window opens in the normal state");
 
         RECT client{};
@@ -779,6 +777,12 @@ int wmain(int argc, wchar_t** argv) {
         Probe probe;
         const bool hooked = probe.Attach(p.Main, here + L"\\mekkoro-probe.dll");
         Check(hooked, "probe hooked into the program");
+        const auto icons = probe.Ask(ProbeIcons);
+        const auto sizes = icons && !icons->empty() ? Fields(icons->front()) : std::vector<std::wstring>{};
+        const std::wstring smallSize = std::to_wstring(GetSystemMetricsForDpi(SM_CXSMICON, p.Dpi));
+        Check(sizes.size() >= 4 && sizes[0] != L"0" && sizes[2] == smallSize && sizes[3] == smallSize,
+              "window class has a large icon and a small one of the system's size",
+              icons && !icons->empty() ? icons->front() : L"no answer");
         CheckMenu(probe, "at start", true, false);
         CheckFocus(probe, "at start");
         CheckClockTexts(p);

@@ -43,10 +43,34 @@ std::wstring FontLines(HWND window) {
             out += L"?\n";
             continue;
         }
-        wchar_t line[128];
-        swprintf(line, 128, L"%ls\t%ld\t%ld\t%u\t%u\t%u\t%u\n", log.lfFaceName, log.lfHeight,
-                 log.lfWeight, log.lfCharSet, log.lfItalic, log.lfUnderline, log.lfStrikeOut);
+        // The face the system drew with, for the log: a replacement shows here.
+        wchar_t drawn[LF_FACESIZE] = {};
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextFaceW(dc, LF_FACESIZE, drawn);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        wchar_t line[192];
+        swprintf(line, 192, L"%ls\t%ld\t%ld\t%u\t%u\t%u\t%u\t%ls\n", log.lfFaceName,
+                 log.lfHeight, log.lfWeight, log.lfCharSet, log.lfItalic, log.lfUnderline,
+                 log.lfStrikeOut, drawn);
         out += line;
+    }
+    return out;
+}
+
+std::wstring IconLine(HWND window) {
+    std::wstring out;
+    for (int which : {GCLP_HICON, GCLP_HICONSM}) {
+        auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, which));
+        ICONINFO info{};
+        BITMAP bitmap{};
+        if (icon && GetIconInfo(icon, &info)) {
+            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+        }
+        out += std::to_wstring(bitmap.bmWidth) + L"\t" + std::to_wstring(bitmap.bmHeight) + L"\t";
     }
     return out;
 }
@@ -61,6 +85,7 @@ void Answer(HWND window, HWND reply, ProbeRequest request) {
             text = std::to_wstring(focus ? GetDlgCtrlID(focus) : 0);
             break;
         }
+        case ProbeIcons: text = IconLine(window); break;
     }
     COPYDATASTRUCT data{};
     data.dwData = static_cast<ULONG_PTR>(request);

@@ -13,8 +13,11 @@ enum ProbeRequest : long long {
     // Per menu bar item: command id, state, type, submenu (0 or 1), text.
     ProbeMenu = 1,
     // Per clock box (date, then time): face, height, weight, charset,
-    // italic, underline, strike-out.
+    // italic, underline, strike-out, the face actually drawn with.
     ProbeFonts = 2,
     // The control id of the window holding the keyboard focus, or 0.
     ProbeFocus = 3,
+    // The window class's large and small icons: width and height of each,
+    // 0 for a missing one.
+    ProbeIcons = 4,
 };
