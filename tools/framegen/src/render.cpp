@@ -1,0 +1,582 @@
+#include "render.h"
+
+#include "robot.h"
+#include "vecmath.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace framegen {
+
+namespace {
+
+// ---------------------------------------------------------------- camera --
+// A long lens from five metres: at the robot's plane 255 pixels a metre,
+// the ground line near the bottom of the picture.
+constexpr float kCamDistance = 5.0f;
+constexpr float kPixelsPerMetre = 232.0f;
+constexpr float kFocal = kPixelsPerMetre * kCamDistance;
+const Vec3 kCamPos{0.035f, 0.727f, kCamDistance};
+constexpr float kCentreX = kFrameWidth * 0.5f;
+constexpr float kCentreY = kFrameHeight * 0.5f;
+
+Vec3 rayDir(float px, float py) {
+    return normalize(Vec3{(px - kCentreX) / kFocal, -(py - kCentreY) / kFocal, -1.0f});
+}
+
+void project(Vec3 p, float& px, float& py) {
+    Vec3 d = p - kCamPos;
+    px = kCentreX + kFocal * d.x / -d.z;
+    py = kCentreY - kFocal * d.y / -d.z;
+}
+
+// ----------------------------------------------------------------- noise --
+std::uint32_t hash32(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+float hashUnit(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    std::uint32_t h = hash32(a * 0x9e3779b9U ^ hash32(b * 0x85ebca6bU ^ hash32(c + 0x27d4eb2fU)));
+    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
+
+float valueNoise(Vec3 p) {
+    float fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
+    auto ix = static_cast<std::uint32_t>(static_cast<std::int32_t>(fx) + 4096);
+    auto iy = static_cast<std::uint32_t>(static_cast<std::int32_t>(fy) + 4096);
+    auto iz = static_cast<std::uint32_t>(static_cast<std::int32_t>(fz) + 4096);
+    float tx = p.x - fx, ty = p.y - fy, tz = p.z - fz;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    tz = tz * tz * (3 - 2 * tz);
+    auto v = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) { return hashUnit(ix + a, iy + b, iz + c); };
+    float x00 = mixf(v(0, 0, 0), v(1, 0, 0), tx), x10 = mixf(v(0, 1, 0), v(1, 1, 0), tx);
+    float x01 = mixf(v(0, 0, 1), v(1, 0, 1), tx), x11 = mixf(v(0, 1, 1), v(1, 1, 1), tx);
+    return mixf(mixf(x00, x10, ty), mixf(x01, x11, ty), tz);
+}
+
+float fbm(Vec3 p) {
+    float s = 0, a = 0.5f;
+    for (int i = 0; i < 3; ++i) {
+        s += a * valueNoise(p);
+        p = p * 2.03f + Vec3{3.1f, 1.7f, 5.3f};
+        a *= 0.5f;
+    }
+    return s;
+}
+
+// -------------------------------------------------------------- lighting --
+struct SoftBox {
+    Vec3 dir, t1, t2;   // centre direction and its tangents
+    float halfU, halfV;
+    Vec3 color;         // radiance seen in reflections
+    Vec3 diffuse;       // irradiance it gives a surface facing it
+    int shadow;         // which shadow it casts: -1 none, else its index
+};
+
+SoftBox makeBox(Vec3 dir, float hu, float hv, Vec3 color, Vec3 diffuse, int shadow) {
+    SoftBox b;
+    b.dir = normalize(dir);
+    b.t1 = normalize(cross(Vec3{0, 1, 0}, b.dir));
+    b.t2 = cross(b.dir, b.t1);
+    b.halfU = hu;
+    b.halfV = hv;
+    b.color = color;
+    b.diffuse = diffuse;
+    b.shadow = shadow;
+    return b;
+}
+
+struct PointLight {
+    Vec3 pos;
+    Vec3 color;   // intensity at one metre
+};
+
+struct Lighting {
+    SoftBox boxes[5];
+    int boxCount = 0;
+    PointLight points[2];
+    int pointCount = 0;
+    Vec3 ambient;
+    float exposure = 0.82f;
+    float charge = 0;   // cannon: 0 cold, 1 charging, 2 firing
+    Vec3 muzzle;
+};
+
+Lighting lightingFor(int frame, const Rig& rig) {
+    Lighting L;
+    Vec3 warm{1.0f, 0.93f, 0.84f}, cool{0.78f, 0.87f, 1.0f};
+    float keyI = 2.7f, rimI = 1.6f, fillI = 0.2f;
+    if (frame == 8) {
+        keyI = 1.3f;
+        fillI = 0.1f;
+        rimI = 0.9f;
+    }
+    if (frame == 8) {
+        // The charging cannon bathes the set in red.
+        warm = Vec3{1.0f, 0.5f, 0.4f};
+        cool = Vec3{1.0f, 0.45f, 0.4f};
+    }
+    L.boxes[0] = makeBox({-0.62f, 0.62f, 0.75f}, 0.34f, 0.42f, warm * 9.0f, warm * keyI, 0);
+    L.boxes[1] = makeBox({0.82f, 0.32f, -0.55f}, 0.06f, 0.7f, Vec3{1, 1, 1} * 7.0f, Vec3{1, 1, 1} * rimI, 1);
+    L.boxes[2] = makeBox({-0.8f, 0.3f, -0.5f}, 0.05f, 0.7f, cool * 5.0f, cool * (rimI * 0.7f), -1);
+    L.boxes[3] = makeBox({0.75f, 0.05f, 0.85f}, 0.45f, 0.45f, cool * 0.8f, cool * fillI, -1);
+    L.boxes[4] = makeBox({0.05f, 1.0f, 0.25f}, 0.3f, 0.3f, warm * 2.2f, warm * 0.2f, -1);
+    L.boxCount = 5;
+    L.ambient = Vec3{0.012f, 0.013f, 0.016f};
+    L.charge = rig.cannonCharge;
+    L.muzzle = muzzlePoint(rig);
+    if (frame == 8) {
+        L.points[0] = {L.muzzle + Vec3{0.02f, 0.0f, 0.06f}, Vec3{1.0f, 0.16f, 0.06f} * 4.5f};
+        L.pointCount = 1;
+        L.ambient = Vec3{0.08f, 0.012f, 0.008f};
+    }
+    if (frame == 9) {
+        L.points[0] = {L.muzzle + Vec3{0.04f, 0.0f, 0.05f}, Vec3{1.0f, 0.97f, 0.9f} * 2.2f};
+        L.pointCount = 1;
+        // The flash floods the scene from the right.
+        L.boxes[3] = makeBox({1.0f, 0.05f, 0.35f}, 0.7f, 0.9f, Vec3{1, 1, 1} * 8.0f, Vec3{1, 1, 1} * 9.0f, -1);
+        L.ambient = Vec3{1.1f, 1.1f, 1.06f};
+        L.exposure = 1.3f;
+    }
+    return L;
+}
+
+float boxMask(float u, float half, float blur) {
+    return smoothstep(-half - blur, -half + blur, u) * (1.0f - smoothstep(half - blur, half + blur, u));
+}
+
+// Reflection of one soft box along direction r, blurred by roughness.
+float boxReflection(const SoftBox& b, Vec3 r, float rough) {
+    float w = dot(r, b.dir);
+    float blur = 0.015f + rough * rough * 2.2f;
+    if (w < 0.05f - blur) return 0.0f;
+    w = std::max(w, 0.05f);
+    float u = dot(r, b.t1) / w, v = dot(r, b.t2) / w;
+    float area = b.halfU * b.halfV;
+    float norm = area / (area + blur * blur * 1.2f + blur * (b.halfU + b.halfV) * 0.6f);
+    return boxMask(u, b.halfU, blur) * boxMask(v, b.halfV, blur) * norm;
+}
+
+// ---------------------------------------------------------------- marching --
+struct Scene {
+    Rig rig;
+    Lighting light;
+    Vec3 boxMin, boxMax;   // around the whole robot
+    int frame = 0;
+};
+
+bool rayBox(const Scene& s, Vec3 ro, Vec3 rd, float& t0, float& t1) {
+    float lo = 0.0f, hi = 1e9f;
+    const float o[3] = {ro.x, ro.y, ro.z}, d[3] = {rd.x, rd.y, rd.z};
+    const float mn[3] = {s.boxMin.x, s.boxMin.y, s.boxMin.z}, mx[3] = {s.boxMax.x, s.boxMax.y, s.boxMax.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (o[i] < mn[i] || o[i] > mx[i]) return false;
+            continue;
+        }
+        float a = (mn[i] - o[i]) / d[i], b = (mx[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    t0 = lo;
+    t1 = hi;
+    return lo <= hi;
+}
+
+constexpr float kMargin = 0.12f;
+
+// Marches a camera ray; returns the hit distance or a negative number.
+// `closest` gets the smallest distance to the robot seen along the way.
+float march(const Scene& s, Vec3 ro, Vec3 rd, float& closest) {
+    closest = 1e9f;
+    float t0, t1;
+    if (!rayBox(s, ro, rd, t0, t1)) return -1.0f;
+    float t = t0;
+    for (int i = 0; i < 220 && t < t1; ++i) {
+        float d = sceneDistance(s.rig, ro + rd * t, kMargin);
+        closest = std::min(closest, d);
+        if (d < 0.00015f) return t;
+        t += d;
+    }
+    return -1.0f;
+}
+
+Vec3 normalAt(const Scene& s, Vec3 p) {
+    const float e = 0.0006f;
+    Vec3 k0{1, -1, -1}, k1{-1, -1, 1}, k2{-1, 1, -1}, k3{1, 1, 1};
+    Vec3 n = k0 * sceneDistance(s.rig, p + k0 * e, kMargin) + k1 * sceneDistance(s.rig, p + k1 * e, kMargin) +
+             k2 * sceneDistance(s.rig, p + k2 * e, kMargin) + k3 * sceneDistance(s.rig, p + k3 * e, kMargin);
+    return normalize(n);
+}
+
+float softShadow(const Scene& s, Vec3 p, Vec3 l, float k) {
+    float res = 1.0f, t = 0.006f, prev = 1e9f;
+    for (int i = 0; i < 56 && t < 1.6f; ++i) {
+        float h = sceneDistance(s.rig, p + l * t, kMargin);
+        if (h < 0.0002f) return 0.0f;
+        float y = h * h / (2.0f * prev);
+        float d = std::sqrt(std::max(h * h - y * y, 0.0f));
+        res = std::min(res, k * d / std::max(0.0f, t - y));
+        prev = h;
+        t += clampf(h, 0.003f, 0.09f);
+        if (res < 0.003f) break;
+    }
+    res = saturate(res);
+    return res * res * (3.0f - 2.0f * res);
+}
+
+float occlusion(const Scene& s, Vec3 p, Vec3 n) {
+    float occ = 0, sca = 1;
+    for (int i = 0; i < 5; ++i) {
+        float h = 0.008f + 0.03f * static_cast<float>(i);
+        float d = sceneDistance(s.rig, p + n * h, kMargin);
+        occ += (h - d) * sca;
+        sca *= 0.72f;
+    }
+    return saturate(1.0f - 3.2f * occ);
+}
+
+// --------------------------------------------------------------- shading --
+struct Surface {
+    Vec3 albedo;
+    Vec3 f0;
+    float rough = 0.5f;
+    float metal = 0;
+    float coat = 0;      // strength of a clear lacquer layer
+    float coatRough = 0.08f;
+    Vec3 emission;
+};
+
+Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p) {
+    Surface m;
+    float grime = fbm(p * 38.0f);
+    float fine = valueNoise(p * 260.0f);
+    switch (h.mat) {
+    case Material::Paint:
+        m.albedo = Vec3{0.7f, 0.7f, 0.68f} * (0.93f + 0.1f * grime);
+        m.f0 = {0.04f, 0.04f, 0.04f};
+        m.rough = 0.42f + 0.12f * fine;
+        m.coat = 0.75f;
+        m.coatRough = 0.09f + 0.06f * grime;
+        break;
+    case Material::Accent:
+        m.albedo = Vec3{0.52f, 0.045f, 0.03f} * (0.92f + 0.12f * grime);
+        m.f0 = {0.04f, 0.04f, 0.04f};
+        m.rough = 0.4f;
+        m.coat = 0.8f;
+        m.coatRough = 0.08f;
+        break;
+    case Material::Graphite:
+        m.albedo = Vec3{0.075f, 0.076f, 0.08f} * (0.85f + 0.3f * grime);
+        m.f0 = Vec3{0.2f, 0.2f, 0.215f} * (0.85f + 0.2f * grime);
+        m.rough = 0.32f + 0.1f * fine;
+        m.metal = 0.45f;
+        break;
+    case Material::Rubber:
+        m.albedo = Vec3{0.03f, 0.03f, 0.032f} * (0.8f + 0.5f * grime);
+        m.f0 = {0.03f, 0.03f, 0.03f};
+        m.rough = 0.72f;
+        break;
+    case Material::Steel:
+        m.albedo = {0, 0, 0};
+        m.f0 = {0.64f, 0.63f, 0.62f};
+        m.rough = 0.2f + 0.08f * fine;
+        m.metal = 1;
+        break;
+    case Material::Visor: {
+        m.albedo = {0.004f, 0.006f, 0.01f};
+        m.f0 = {0.045f, 0.05f, 0.06f};
+        m.rough = 0.05f;
+        m.coat = 0.0f;
+        // Two lamp eyes behind the head's visor; a faint core light in the chest.
+        Vec3 q = h.local;
+        if (h.part == 3) {
+            Vec3 eyeGlow{0, 0, 0};
+            for (float ex : {-0.046f, 0.046f}) {
+                float dx = q.x - ex, dy = q.y - 0.122f;
+                float r = std::sqrt(dx * dx + dy * dy * 1.6f);
+                float core = 1.0f - smoothstep(0.012f, 0.017f, r);
+                float halo = std::exp(-r * 70.0f);
+                eyeGlow += Vec3{1.0f, 0.86f, 0.45f} * (core * 2.6f + halo * 0.5f);
+            }
+            m.emission = eyeGlow;
+        } else {
+            float r = std::sqrt(q.x * q.x + (q.y - 0.235f) * (q.y - 0.235f));
+            m.emission = Vec3{0.25f, 0.6f, 1.0f} * (0.35f * std::exp(-r * 60.0f));
+        }
+        break;
+    }
+    case Material::Bore:
+        m.albedo = {0.01f, 0.01f, 0.01f};
+        m.f0 = {0.04f, 0.04f, 0.04f};
+        m.rough = 0.5f;
+        if (s.light.charge > 1.5f) m.emission = Vec3{1.0f, 1.0f, 0.95f} * 40.0f;
+        else if (s.light.charge > 0.5f) m.emission = Vec3{1.0f, 0.92f, 0.6f} * 30.0f;
+        else m.emission = Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
+        break;
+    }
+    return m;
+}
+
+Vec3 fresnel(Vec3 f0, float cosT, float rough) {
+    float f = std::pow(1.0f - saturate(cosT), 5.0f);
+    float top = std::max(1.0f - rough, f0.x);
+    return f0 + (Vec3{top, top, top} - f0) * f;
+}
+
+float ggx(Vec3 n, Vec3 v, Vec3 l, float rough) {
+    Vec3 hv = normalize(v + l);
+    float a = std::max(rough * rough, 0.002f), a2 = a * a;
+    float nh = std::max(dot(n, hv), 0.0f), nl = std::max(dot(n, l), 0.0f), nv = std::max(dot(n, v), 1e-3f);
+    float dd = nh * nh * (a2 - 1.0f) + 1.0f;
+    float D = a2 / (3.14159265f * dd * dd);
+    float k = a * 0.5f;
+    float G = (nl / (nl * (1 - k) + k)) * (nv / (nv * (1 - k) + k));
+    return D * G / std::max(4.0f * nl * nv, 1e-3f) * nl;
+}
+
+Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
+    Vec3 n = normalAt(s, p);
+    Hit h = sceneHit(s.rig, p);
+    Surface m = surfaceAt(s, h, p);
+    Vec3 v = -rd;
+    if (dot(n, v) < 0.0f) n = normalize(n + v * (-dot(n, v) + 0.01f));
+    float nv = std::max(dot(n, v), 0.0f);
+    Vec3 r = reflect(rd, n);
+    float ao = occlusion(s, p, n);
+    Vec3 po = p + n * 0.0015f;
+
+    float shadows[2];
+    shadows[0] = dot(n, s.light.boxes[0].dir) > -0.1f ? softShadow(s, po, s.light.boxes[0].dir, 10.0f) : 0.0f;
+    shadows[1] = dot(n, s.light.boxes[1].dir) > -0.1f ? softShadow(s, po, s.light.boxes[1].dir, 14.0f) : 0.0f;
+
+    Vec3 diffuseLight = s.light.ambient * ao;
+    Vec3 specBase{0, 0, 0}, specCoat{0, 0, 0};
+    float dielectricRough = m.rough;
+    for (int i = 0; i < s.light.boxCount; ++i) {
+        const SoftBox& b = s.light.boxes[i];
+        float sh = b.shadow >= 0 ? shadows[b.shadow] : ao;
+        float wrap = saturate((dot(n, b.dir) + 0.05f) / 1.05f);
+        diffuseLight += b.diffuse * (wrap * sh);
+        float occl = b.shadow >= 0 ? sh * (0.4f + 0.6f * ao) : ao;
+        specBase += b.color * (boxReflection(b, r, dielectricRough) * occl);
+        if (m.coat > 0) specCoat += b.color * (boxReflection(b, r, m.coatRough) * occl);
+    }
+    // The dim studio around the lights, seen in glossy surfaces.
+    Vec3 dome = Vec3{0.05f, 0.052f, 0.056f} * (saturate(0.35f + 0.65f * r.y) * ao * (1.0f - 0.5f * m.rough));
+    specBase += dome;
+    if (m.coat > 0) specCoat += dome;
+    Vec3 pointDiffuse{0, 0, 0}, pointSpec{0, 0, 0};
+    for (int i = 0; i < s.light.pointCount; ++i) {
+        const PointLight& pl = s.light.points[i];
+        Vec3 ld = pl.pos - p;
+        float d2 = dot(ld, ld);
+        Vec3 l = ld / std::sqrt(d2);
+        float nl = std::max(dot(n, l), 0.0f);
+        if (nl <= 0) continue;
+        float sh = softShadow(s, po, l, 8.0f);
+        Vec3 c = pl.color * (sh / d2);
+        pointDiffuse += c * nl;
+        pointSpec += c * ggx(n, v, l, std::max(m.rough, 0.15f));
+    }
+
+    Vec3 F = fresnel(m.f0, nv, m.rough);
+    Vec3 col = m.albedo * (diffuseLight + pointDiffuse) * (1.0f - m.metal) * (1.0f - F.x * 0.5f);
+    col += F * (specBase + pointSpec);
+    if (m.coat > 0) {
+        Vec3 Fc = fresnel({0.04f, 0.04f, 0.04f}, nv, m.coatRough);
+        col = col * (1.0f - Fc.x * m.coat) + Fc * (specCoat * m.coat);
+    }
+    // Dirt gathers in the creases.
+    col *= 0.55f + 0.45f * ao;
+    col += m.emission;
+    return col;
+}
+
+// ------------------------------------------------------------ the image --
+struct Hdr {
+    int w = kFrameWidth, h = kFrameHeight;
+    std::vector<Vec3> px = std::vector<Vec3>(static_cast<size_t>(kFrameWidth * kFrameHeight));
+    Vec3& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+};
+
+void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
+    const float pixelWorld = kCamDistance / kFocal;   // one pixel at the robot
+    for (int y = nextRow.fetch_add(1); y < img.h; y = nextRow.fetch_add(1)) {
+        for (int x = 0; x < img.w; ++x) {
+            float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            float closest;
+            float t = march(s, kCamPos, rayDir(cx, cy), closest);
+            if (t < 0 && closest > 2.5f * pixelWorld) {
+                img.at(x, y) = {0, 0, 0};
+                continue;
+            }
+            Vec3 sum{0, 0, 0};
+            for (int j = 0; j < spa; ++j) {
+                for (int i = 0; i < spa; ++i) {
+                    float sx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / static_cast<float>(spa);
+                    float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / static_cast<float>(spa);
+                    Vec3 rd = rayDir(sx, sy);
+                    float c;
+                    float th = march(s, kCamPos, rd, c);
+                    if (th < 0) continue;
+                    Vec3 col = shade(s, kCamPos + rd * th, rd);
+                    // Keep single hot samples from speckling the edges.
+                    float lum = luminance(col);
+                    if (lum > 12.0f) col = col * (12.0f / lum);
+                    sum += col;
+                }
+            }
+            img.at(x, y) = sum / static_cast<float>(spa * spa);
+        }
+    }
+}
+
+void blur(Hdr& img, float sigma) {
+    int rad = static_cast<int>(std::ceil(sigma * 3.0f));
+    std::vector<float> k(static_cast<size_t>(2 * rad + 1));
+    float sum = 0;
+    for (int i = -rad; i <= rad; ++i) {
+        float w = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
+        k[static_cast<size_t>(i + rad)] = w;
+        sum += w;
+    }
+    for (float& w : k) w /= sum;
+    Hdr tmp = img;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            Vec3 a{0, 0, 0};
+            for (int i = -rad; i <= rad; ++i) {
+                int xx = std::clamp(x + i, 0, img.w - 1);
+                a += img.at(xx, y) * k[static_cast<size_t>(i + rad)];
+            }
+            tmp.at(x, y) = a;
+        }
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            Vec3 a{0, 0, 0};
+            for (int i = -rad; i <= rad; ++i) {
+                int yy = std::clamp(y + i, 0, img.h - 1);
+                a += tmp.at(x, yy) * k[static_cast<size_t>(i + rad)];
+            }
+            img.at(x, y) = a;
+        }
+}
+
+// The light of the muzzle itself, as the lens records it.
+void addCannonLight(const Scene& s, Hdr& img) {
+    if (s.light.charge < 0.5f) return;
+    float mx, my;
+    project(s.light.muzzle, mx, my);
+    bool firing = s.light.charge > 1.5f;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            float dx = static_cast<float>(x) + 0.5f - mx, dy = static_cast<float>(y) + 0.5f - my;
+            Vec3 add;
+            if (!firing) {
+                float r = std::sqrt(dx * dx + dy * dy * 1.15f);
+                add = Vec3{1.0f, 0.97f, 0.85f} * (6.0f * std::exp(-(r * r) / (2.0f * 7.0f * 7.0f))) +
+                      Vec3{1.0f, 0.72f, 0.3f} * (1.6f * std::exp(-r / 9.0f)) +
+                      Vec3{1.0f, 0.35f, 0.15f} * (0.12f * std::max(0.0f, 1.0f - r / 48.0f));
+            } else {
+                // The flash sits at the picture's right edge.
+                float fx = static_cast<float>(x) + 0.5f - (static_cast<float>(img.w) + 6.0f);
+                float r = std::sqrt(fx * fx + dy * dy * 0.9f);
+                float streak = std::exp(-(dy * dy) / (2.0f * 9.0f * 9.0f)) * std::exp(fx / 28.0f);
+                add = Vec3{1.0f, 1.0f, 0.96f} * (20.0f * std::exp(-(r * r) / (2.0f * 13.0f * 13.0f)) +
+                                                 0.8f * std::exp(-r / 9.0f) + 1.5f * streak);
+            }
+            img.at(x, y) += add;
+        }
+}
+
+float toneMap(float v) {
+    v = std::max(v, 0.0f);
+    float t = (v * (2.51f * v + 0.03f)) / (v * (2.43f * v + 0.59f) + 0.14f);
+    t = saturate(t);
+    return t <= 0.0031308f ? 12.92f * t : 1.055f * std::pow(t, 1.0f / 2.4f) - 0.055f;
+}
+
+float gauss(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    float u1 = std::max(hashUnit(a, b, c), 1e-7f), u2 = hashUnit(a + 7919U, b, c ^ 0x5bd1e995U);
+    return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
+}
+
+}  // namespace
+
+void projectToPixel(const Vec3& p, float& px, float& py) { project(p, px, py); }
+
+RgbImage renderFrame(int frame, const RenderOptions& options) {
+    Scene s;
+    s.frame = frame;
+    s.rig = buildRig(framePose(frame));
+    s.light = lightingFor(frame, s.rig);
+    s.boxMin = {1e9f, 1e9f, 1e9f};
+    s.boxMax = {-1e9f, -1e9f, -1e9f};
+    for (const auto& b : s.rig.bounds) {
+        s.boxMin = {std::min(s.boxMin.x, b.c.x - b.r), std::min(s.boxMin.y, b.c.y - b.r), std::min(s.boxMin.z, b.c.z - b.r)};
+        s.boxMax = {std::max(s.boxMax.x, b.c.x + b.r), std::max(s.boxMax.y, b.c.y + b.r), std::max(s.boxMax.z, b.c.z + b.r)};
+    }
+
+    Hdr img;
+    std::atomic<int> nextRow{0};
+    int n = std::max(1, options.threads);
+    std::vector<std::thread> pool;
+    for (int i = 1; i < n; ++i)
+        pool.emplace_back([&] { renderRows(s, img, options.samplesPerAxis, nextRow); });
+    renderRows(s, img, options.samplesPerAxis, nextRow);
+    for (auto& t : pool) t.join();
+
+    addCannonLight(s, img);
+    // Bloom from the brightest parts, then the slight softness of a real lens.
+    Hdr glow = img;
+    for (auto& c : glow.px) {
+        float l = luminance(c);
+        c = l > 2.0f ? c * ((l - 2.0f) / l) : Vec3{0, 0, 0};
+    }
+    blur(glow, 4.0f);
+    // The flash frame is bright all over; keep its bloom from fogging the backdrop.
+    const float bloom = s.light.charge > 1.5f ? 0.03f : 0.08f;
+    for (size_t i = 0; i < img.px.size(); ++i) img.px[i] += glow.px[i] * bloom;
+    blur(img, 0.55f);
+
+    RgbImage out;
+    out.width = img.w;
+    out.height = img.h;
+    out.rgb.resize(static_cast<size_t>(img.w * img.h * 3));
+    auto seed = static_cast<std::uint32_t>(frame * 7919 + 17);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            // A slight black point, as when printing on black: faint lens
+            // glare around the robot goes to black.
+            Vec3 c = vmax(img.at(x, y) * s.light.exposure - Vec3{0.003f, 0.003f, 0.003f}, 0.0f) * (1.0f / 0.997f);
+            float ch[3] = {toneMap(c.x), toneMap(c.y), toneMap(c.z)};
+            auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+            // Sensor grain: stronger in the mid tones, none in true black.
+            float lum = (ch[0] + ch[1] + ch[2]) / 3.0f;
+            float g = gauss(seed, ux, uy) * 0.016f * std::sqrt(lum) * (1.0f - 0.6f * lum);
+            std::uint8_t v[3];
+            for (int k = 0; k < 3; ++k) {
+                float gc = gauss(seed + 101U * static_cast<std::uint32_t>(k + 1), ux, uy) * 0.006f * std::sqrt(ch[k]);
+                float val = saturate(ch[k] + g + gc);
+                v[k] = static_cast<std::uint8_t>(std::lround(val * 255.0f));
+            }
+            // The backdrop is true black.
+            if (v[0] <= 4 && v[1] <= 4 && v[2] <= 4) v[0] = v[1] = v[2] = 0;
+            size_t o = static_cast<size_t>((y * img.w + x) * 3);
+            out.rgb[o] = v[0];
+            out.rgb[o + 1] = v[1];
+            out.rgb[o + 2] = v[2];
+        }
+    return out;
+}
+
+}  // namespace framegen

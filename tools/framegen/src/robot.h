@@ -1,0 +1,77 @@
+// The robot: its pose for each frame, the rig built from a pose, and the
+// signed-distance description of its body.
+#pragma once
+
+#include "vecmath.h"
+
+#include <array>
+
+namespace framegen {
+
+enum class Material : int {
+    Paint,      // white painted shell
+    Accent,     // red painted trim
+    Graphite,   // dark anodised mechanics
+    Rubber,     // joint boots, soles
+    Steel,      // bright machined parts
+    Visor,      // dark glass face
+    Bore,       // inside of the cannon barrel, glows when charging
+};
+
+// Joint targets. Index 0 is the limb on the viewer's left, 1 on the right.
+struct Pose {
+    Vec3 pelvis{0, 0.70f, 0};
+    float pelvisRoll = 0;      // about the view axis, positive tilts the right hip up
+    float pelvisYaw = 0;
+    float torsoLean = 0;       // forward, towards the camera
+    float torsoRoll = 0;
+    float torsoYaw = 0;
+    float headRoll = 0, headPitch = 0, headYaw = 0;
+    std::array<Vec3, 2> ankle{};      // world position of each ankle
+    std::array<Vec3, 2> knee{};       // direction each knee points to
+    std::array<float, 2> footYaw{};   // toes outwards is positive
+    std::array<float, 2> footPitch{}; // toes down is positive
+    std::array<Vec3, 2> wrist{};      // in torso coordinates
+    std::array<Vec3, 2> elbow{};      // direction each elbow points to (torso coordinates)
+    std::array<float, 2> handTwist{};
+    float cannonCharge = 0;    // 0 cold, 1 charging, 2 firing
+};
+
+// The rig: one local frame per rigid part.
+struct Rig {
+    Frame pelvis, torso, head, cannon;
+    std::array<Frame, 2> upperArm, foreArm, hand, thigh, shin, foot;
+    std::array<float, 2> upperLen{}, foreLen{}, thighLen{}, shinLen{};
+    float cannonCharge = 0;
+    // Bounding spheres of the part groups, used to skip far parts.
+    struct Bound { Vec3 c; float r; };
+    std::array<Bound, 16> bounds{};
+};
+
+constexpr float kThighLength = 0.30f;
+constexpr float kShinLength = 0.30f;
+constexpr float kUpperArmLength = 0.23f;
+constexpr float kForeArmLength = 0.23f;
+
+// The knee (or elbow) of a two-bone chain from root to tip, bending towards pole.
+Vec3 solveTwoBone(Vec3 root, Vec3 tip, float l1, float l2, Vec3 pole);
+
+Pose framePose(int frame);
+Rig buildRig(const Pose& pose);
+
+struct Hit {
+    float d;
+    Material mat;
+    Vec3 local;   // point in the part's own frame, for surface detail
+    int part;
+};
+
+// Distance from p to the robot. `margin`: parts whose bound lies further
+// away than this are answered by the bound alone (a safe lower bound).
+float sceneDistance(const Rig& rig, Vec3 p, float margin);
+Hit sceneHit(const Rig& rig, Vec3 p);
+
+// World position of the cannon muzzle.
+Vec3 muzzlePoint(const Rig& rig);
+
+}  // namespace framegen

@@ -1,0 +1,174 @@
+// The generator's pieces, on small inputs made here.
+#include "gif_reader.h"
+#include "indexed.h"
+#include "png.h"
+#include "render.h"
+#include "robot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace framegen;
+
+TEST(TwoBoneChain, KeepsBoneLengthsAndBendsTowardsThePole) {
+    struct Case { Vec3 root, tip, pole; };
+    const Case cases[] = {
+        {{0, 0.66f, 0}, {0.1f, 0.09f, 0}, {0, 0, 1}},         // nearly straight leg
+        {{0, 0.55f, 0}, {0.25f, 0.09f, 0.03f}, {1, 0, 0.6f}},  // squat, knee out
+        {{0, 1.0f, 0}, {0.1f, 0.8f, 0.2f}, {0, -1, -1}},       // folded arm
+        {{0, 0, 0}, {0, -2.0f, 0}, {0, 0, 1}},                 // out of reach
+    };
+    for (const Case& c : cases) {
+        Vec3 mid = solveTwoBone(c.root, c.tip, 0.3f, 0.3f, c.pole);
+        EXPECT_NEAR(length(mid - c.root), 0.3f, 1e-4f);
+        Vec3 axis = normalize(c.tip - c.root);
+        Vec3 off = mid - c.root - axis * dot(mid - c.root, axis);
+        Vec3 pole = c.pole - axis * dot(c.pole, axis);
+        EXPECT_GE(dot(off, pole), 0.0f);
+        if (length(c.tip - c.root) < 0.6f) {
+            EXPECT_NEAR(length(c.tip - mid), 0.3f, 1e-4f);
+        }
+    }
+}
+
+TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
+    for (int f = 0; f < kFrameCount; ++f) {
+        Rig rig = buildRig(framePose(f));
+        // The lowest sole point of each foot; at least one stands on the ground.
+        float lowest = 1e9f;
+        for (const Frame& foot : rig.foot) lowest = std::min(lowest, foot.toWorld({0, -0.09f, 0.03f}).y);
+        EXPECT_NEAR(lowest, 0.0f, 0.01f) << "frame " << f;
+        // Bone lengths never stretch.
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_LE(rig.thighLen[i], kThighLength + 1e-3f);
+            EXPECT_LE(rig.shinLen[i], kShinLength + 1e-3f);
+        }
+        if (f >= 5) {
+            float px, py;
+            projectToPixel(muzzlePoint(rig), px, py);
+            EXPECT_GE(px, 184.0f) << "frame " << f;
+            EXPECT_LE(px, 230.0f) << "frame " << f;
+            EXPECT_GE(py, 180.0f) << "frame " << f;
+            EXPECT_LE(py, 262.0f) << "frame " << f;
+        }
+    }
+}
+
+TEST(SceneDistance, FarPartsAnswerWithASafeLowerBound) {
+    Rig rig = buildRig(framePose(3));
+    // Marching must never overshoot: the bounded answer is at most the full one.
+    const Vec3 points[] = {{0, 1.2f, 0.5f}, {0.4f, 0.3f, 0.2f}, {-0.3f, 0.7f, -0.4f}, {0.0f, 0.05f, 0.3f}};
+    for (Vec3 p : points) {
+        float full = sceneDistance(rig, p, 1e9f);
+        EXPECT_LE(sceneDistance(rig, p, 0.0f), full + 1e-6f);
+        EXPECT_GT(full, 0.0f);
+    }
+    EXPECT_LT(sceneDistance(rig, rig.torso.toWorld({0, 0.23f, 0}), 0.1f), 0.0f) << "inside the chest";
+}
+
+RgbImage syntheticPicture() {
+    // Black ground, a colour ramp block and some near-black pixels.
+    RgbImage img;
+    img.width = 64;
+    img.height = 48;
+    img.rgb.assign(64 * 48 * 3, 0);
+    for (int y = 8; y < 40; ++y)
+        for (int x = 10; x < 54; ++x) {
+            auto o = static_cast<std::size_t>((y * 64 + x) * 3);
+            img.rgb[o] = static_cast<std::uint8_t>(x * 4);
+            img.rgb[o + 1] = static_cast<std::uint8_t>(y * 5);
+            img.rgb[o + 2] = static_cast<std::uint8_t>(255 - x * 3);
+        }
+    for (int x = 0; x < 64; ++x) {
+        auto o = static_cast<std::size_t>((44 * 64 + x) * 3);
+        img.rgb[o] = static_cast<std::uint8_t>(x % 5);
+        img.rgb[o + 1] = 4;
+        img.rgb[o + 2] = 3;
+    }
+    return img;
+}
+
+TEST(Quantize, KeepsTheGroundExactBlackAtIndexZero) {
+    RgbImage img = syntheticPicture();
+    IndexedImage q = quantize(img);
+    ASSERT_EQ(q.index.size(), 64U * 48U);
+    EXPECT_EQ(q.palette[0], 0);
+    EXPECT_EQ(q.palette[1], 0);
+    EXPECT_EQ(q.palette[2], 0);
+    for (std::size_t i = 0; i < q.index.size(); ++i) {
+        const std::uint8_t* src = &img.rgb[i * 3];
+        if (src[0] <= 4 && src[1] <= 4 && src[2] <= 4) {
+            ASSERT_EQ(q.index[i], 0) << "pixel " << i;
+        } else {
+            // The ramp keeps its colours closely.
+            const std::uint8_t* c = &q.palette[q.index[i] * 3U];
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], src[k], 40);
+        }
+    }
+    // Same input, same bits.
+    IndexedImage again = quantize(img);
+    EXPECT_EQ(again.palette, q.palette);
+    EXPECT_EQ(again.index, q.index);
+}
+
+TEST(GifEncoding, WritesOneImageWithTheExactIndicesAndNoExtensions) {
+    IndexedImage im;
+    im.width = 37;
+    im.height = 29;
+    for (std::size_t i = 0; i < im.palette.size(); ++i) im.palette[i] = static_cast<std::uint8_t>(i * 7);
+    // Noise-like indices exercise every code width up to 12 bits.
+    std::uint32_t s = 12345;
+    for (int i = 0; i < 37 * 29; ++i) {
+        s = s * 1664525U + 1013904223U;
+        im.index.push_back(static_cast<std::uint8_t>(s >> 24));
+    }
+    auto bytes = encodeGif(im);
+    auto g = gifcheck::parseGif(bytes);
+    ASSERT_EQ(g.error, "");
+    EXPECT_EQ(g.signature, "GIF89a");
+    EXPECT_EQ(g.width, 37);
+    EXPECT_EQ(g.height, 29);
+    EXPECT_EQ(g.flags, 0xF7);
+    EXPECT_EQ(g.background, 0);
+    EXPECT_EQ(g.aspect, 0);
+    EXPECT_TRUE(g.extensionLabels.empty());
+    ASSERT_EQ(g.images.size(), 1U);
+    EXPECT_EQ(g.images[0].minCodeSize, 8);
+    EXPECT_EQ(g.images[0].flags, 0);
+    ASSERT_TRUE(g.images[0].lzwOk);
+    EXPECT_EQ(g.images[0].pixels, im.index);
+    EXPECT_TRUE(std::equal(im.palette.begin(), im.palette.end(), g.globalTable.begin()));
+}
+
+TEST(IconBuilder, IsThreeHundredEighteenBytesOfAKnownLayout) {
+    auto ico = iconFile();
+    ASSERT_EQ(ico.size(), 318U);
+    auto px = iconPixels();
+    // The first colour byte is the bottom row's two left pixels.
+    EXPECT_EQ(ico[22 + 40 + 64], (px[15][0] << 4) | px[15][1]);
+    EXPECT_EQ(ico[22 + 40 + 64 + 127], (px[0][14] << 4) | px[0][15]);
+    for (const auto& row : px)
+        for (std::uint8_t v : row) EXPECT_LT(v, 16);
+    // Left-right symmetric face.
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16; ++x)
+            if (px[y][x] != 0 && px[y][15 - x] != 0 && px[y][x] != 15 && px[y][15 - x] != 15) {
+                EXPECT_EQ(px[y][x], px[y][15 - x]) << x << "," << y;
+            }
+}
+
+TEST(PngWriter, UsesTheStandardChecksumAndChunkLayout) {
+    const char* check = "123456789";
+    EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(check), 9), 0xCBF43926U);
+    std::vector<std::uint8_t> rgb(3 * 2 * 3, 200);
+    auto png = encodePng(3, 2, rgb);
+    ASSERT_GT(png.size(), 8U + 25U + 12U);
+    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    EXPECT_EQ(std::memcmp(png.data() + 12, "IHDR", 4), 0);
+    EXPECT_EQ(std::memcmp(png.data() + png.size() - 8, "IEND", 4), 0);
+}
+
+}  // namespace
