@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,79 @@ private:
     QColor glowFill_;
 };
 
+// A clock box. Whenever anything beneath it changes (the robot walking
+// behind the panel) Qt repaints it, and laying out and drawing its text
+// costs more than a whole tick of the walker. While the box has no focus
+// its look depends only on the key below, so that picture is kept and
+// copied; with the focus (the user typing) it paints as usual.
+class ClockBoxEdit final : public QLineEdit {
+public:
+    explicit ClockBoxEdit(QWidget* parent) : QLineEdit(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (rendering_ || hasFocus()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        if (!cache_.isNull() && Current() == key_) {
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, cache_);
+            return;
+        }
+        QLineEdit::paintEvent(event);
+        // A widget cannot be rendered from inside its own paint event.
+        if (!refreshQueued_) {
+            refreshQueued_ = true;
+            QTimer::singleShot(0, this, [this] { Refresh(); });
+        }
+    }
+
+    void changeEvent(QEvent* event) override {
+        cache_ = QPixmap();
+        QLineEdit::changeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        cache_ = QPixmap();
+        QLineEdit::resizeEvent(event);
+    }
+
+private:
+    struct Key {
+        QString Text;
+        QSize Size;
+        int Cursor = 0;
+        int SelectionStart = -1;
+        int SelectionLength = 0;
+        qreal Ratio = 1;
+        bool operator==(const Key&) const = default;
+    };
+
+    Key Current() const {
+        return {text(), size(), cursorPosition(), selectionStart(), selectionLength(),
+                devicePixelRatioF()};
+    }
+
+    void Refresh() {
+        refreshQueued_ = false;
+        if (hasFocus() || !isVisible()) return;
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        rendering_ = true;
+        render(&picture);
+        rendering_ = false;
+        cache_ = std::move(picture);
+        key_ = Current();
+    }
+
+    QPixmap cache_;
+    Key key_;
+    bool rendering_ = false;
+    bool refreshQueued_ = false;
+};
+
 class QtFormWindow::MainWindow final : public QMainWindow {
 public:
     explicit MainWindow(QtFormWindow& owner) : owner_(owner) {}
@@ -154,6 +228,10 @@ private:
 };
 
 QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
+    // Qt moves an opaque child by copying its old pixels to the new place.
+    // The sprite box moves on nearly every tick with a new frame that
+    // repaints it anyway, so the copy would be wasted work each tick.
+    if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
     window_->setWindowIcon(QIcon(IconResource()));
@@ -183,8 +261,8 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
                                 design::SpriteBox.Width / metrics.TwipsPerPixelX,
                                 design::SpriteBox.Height / metrics.TwipsPerPixelY));
 
-    date_ = new QLineEdit(client_);
-    time_ = new QLineEdit(client_);
+    date_ = new ClockBoxEdit(client_);
+    time_ = new ClockBoxEdit(client_);
     for (const ClockBox box : {ClockBox::Date, ClockBox::Time}) {
         const design::ClockBoxDesign& spec = design::ClockBoxOf(box);
         QLineEdit& edit = Box(box);
@@ -264,8 +342,17 @@ QLineEdit& QtFormWindow::Box(ClockBox box) const {
 QMargins QtFormWindow::FrameMargins() const {
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins now(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // The sizes are set for the normal state, whose frame may differ from a
+    // maximised one; and a restore asked for just before has not reached
+    // the window manager yet. A maximised frame is never wider than the
+    // normal one, so the widest edges seen are the normal frame's.
+    normalFrame_ = QMargins(std::max(normalFrame_.left(), now.left()),
+                            std::max(normalFrame_.top(), now.top()),
+                            std::max(normalFrame_.right(), now.right()),
+                            std::max(normalFrame_.bottom(), now.bottom()));
+    return normalFrame_;
 }
 
 PixelSize QtFormWindow::ClientSize() const {

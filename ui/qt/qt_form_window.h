@@ -75,8 +75,8 @@ private:
     void OnClose();
     void OnMenu(design::MenuItem item, QAction* action);
     QLineEdit& Box(design::ClockBox box) const;
-    // The window's frame in pixels beyond its Qt geometry, which already
-    // holds the menu bar.
+    // The normal window's frame in pixels beyond its Qt geometry, which
+    // already holds the menu bar.
     QMargins FrameMargins() const;
 
     Form1* form_ = nullptr;
@@ -91,6 +91,7 @@ private:
 
     std::array<QPixmap, design::FrameCount> frames_;
     QRect beam_;  // in client pixels; empty while hidden
+    mutable QMargins normalFrame_;
 };
 
 }  // namespace mekkoro::qt
