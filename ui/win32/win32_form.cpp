@@ -79,7 +79,8 @@ Win32Form::Win32Form(HINSTANCE instance, const FramePictures& frames)
 Win32Form::~Win32Form() {
     if (dateFont_) DeleteObject(dateFont_);
     if (timeFont_) DeleteObject(timeFont_);
-    if (clockBrush_) DeleteObject(clockBrush_);
+    if (dateBrush_) DeleteObject(dateBrush_);
+    if (timeBrush_) DeleteObject(timeBrush_);
 }
 
 bool Win32Form::Create() {
@@ -131,7 +132,8 @@ bool Win32Form::Create() {
 
 bool Win32Form::CreateControls() {
     dpi_ = GetDpiForWindow(main_);
-    clockBrush_ = CreateSolidBrush(ColourOf(design::DateBox.Back));
+    dateBrush_ = CreateSolidBrush(ColourOf(design::DateBox.Back));
+    timeBrush_ = CreateSolidBrush(ColourOf(design::TimeBox.Back));
 
     const RECT sprite = SpriteRect(DesignStage(0, 0, StageTwipsPerPixel, StageTwipsPerPixel, 0));
     sprite_ = CreateWindowExW(0, SpriteClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
@@ -471,10 +473,12 @@ LRESULT Win32Form::OnMain(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_CTLCOLOREDIT: {
+            const bool date = reinterpret_cast<HWND>(lParam) == date_;
+            const auto& box = date ? design::DateBox : design::TimeBox;
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, ColourOf(design::DateBox.Text));
-            SetBkColor(dc, ColourOf(design::DateBox.Back));
-            return reinterpret_cast<LRESULT>(clockBrush_);
+            SetTextColor(dc, ColourOf(box.Text));
+            SetBkColor(dc, ColourOf(box.Back));
+            return reinterpret_cast<LRESULT>(date ? dateBrush_ : timeBrush_);
         }
         case WM_SIZE:
             if (form_ && showing_) {

@@ -79,7 +79,8 @@ private:
     HMENU menu_ = nullptr;
     HFONT dateFont_ = nullptr;
     HFONT timeFont_ = nullptr;
-    HBRUSH clockBrush_ = nullptr;
+    HBRUSH dateBrush_ = nullptr;
+    HBRUSH timeBrush_ = nullptr;
     UINT dpi_ = 96;
 
     // Where Form1 last put the clock boxes, in stage pixels, so that a dpi
