@@ -36,10 +36,11 @@ std::vector<std::uint8_t> toRgb(const IndexedImage& im) {
     return rgb;
 }
 
-// All ten frames in a row, then the walking cycle 0,1,2,1 and the sway 3,4,5,4.
+// All ten frames in a row; below, the walking cycle 0,1,2,1 and, after a
+// gap, the sway 3,4,5,4.
 void writeSheet(const std::string& path, const std::vector<std::vector<std::uint8_t>>& frames) {
     const int gap = 6, fw = kFrameWidth, fh = kFrameHeight;
-    const int sw = kFrameCount * fw + (kFrameCount - 1) * gap, sh = 3 * fh + 2 * gap;
+    const int sw = kFrameCount * fw + (kFrameCount - 1) * gap, sh = 2 * fh + gap;
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 3, 48);
     auto blit = [&](int frame, int col, int row) {
         int ox = col * (fw + gap), oy = row * (fh + gap);
@@ -54,7 +55,7 @@ void writeSheet(const std::string& path, const std::vector<std::vector<std::uint
     const int walk[4] = {0, 1, 2, 1}, sway[4] = {3, 4, 5, 4};
     for (int i = 0; i < 4; ++i) {
         blit(walk[i], i, 1);
-        blit(sway[i], i, 2);
+        blit(sway[i], i + 5, 1);
     }
     writeFile(path, encodePng(sw, sh, sheet));
     std::filesystem::path dir = std::filesystem::path(path).parent_path();

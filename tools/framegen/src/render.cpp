@@ -12,9 +12,9 @@ namespace framegen {
 namespace {
 
 // ---------------------------------------------------------------- camera --
-// A long lens from five metres: at the robot's plane 255 pixels a metre,
+// A portrait lens from 3.6 metres: at the robot's plane 232 pixels a metre,
 // the ground line near the bottom of the picture.
-constexpr float kCamDistance = 5.0f;
+constexpr float kCamDistance = 3.6f;
 constexpr float kPixelsPerMetre = 232.0f;
 constexpr float kFocal = kPixelsPerMetre * kCamDistance;
 const Vec3 kCamPos{0.035f, 0.727f, kCamDistance};
@@ -107,12 +107,13 @@ struct Lighting {
     float exposure = 0.82f;
     float charge = 0;   // cannon: 0 cold, 1 charging, 2 firing
     Vec3 muzzle;
+    Vec3 keyPos;   // where the key light stands
 };
 
 Lighting lightingFor(int frame, const Rig& rig) {
     Lighting L;
     Vec3 warm{1.0f, 0.93f, 0.84f}, cool{0.78f, 0.87f, 1.0f};
-    float keyI = 2.7f, rimI = 1.6f, fillI = 0.2f;
+    float keyI = 3.0f, rimI = 1.7f, fillI = 0.16f;
     if (frame == 8) {
         keyI = 1.3f;
         fillI = 0.1f;
@@ -123,12 +124,13 @@ Lighting lightingFor(int frame, const Rig& rig) {
         warm = Vec3{1.0f, 0.5f, 0.4f};
         cool = Vec3{1.0f, 0.45f, 0.4f};
     }
-    L.boxes[0] = makeBox({-0.62f, 0.62f, 0.75f}, 0.34f, 0.42f, warm * 9.0f, warm * keyI, 0);
+    L.boxes[0] = makeBox({-0.78f, 0.6f, 0.5f}, 0.3f, 0.42f, warm * 9.0f, warm * keyI, 0);
     L.boxes[1] = makeBox({0.82f, 0.32f, -0.55f}, 0.06f, 0.7f, Vec3{1, 1, 1} * 7.0f, Vec3{1, 1, 1} * rimI, 1);
     L.boxes[2] = makeBox({-0.8f, 0.3f, -0.5f}, 0.05f, 0.7f, cool * 5.0f, cool * (rimI * 0.7f), -1);
     L.boxes[3] = makeBox({0.75f, 0.05f, 0.85f}, 0.45f, 0.45f, cool * 0.8f, cool * fillI, -1);
     L.boxes[4] = makeBox({0.05f, 1.0f, 0.25f}, 0.3f, 0.3f, warm * 2.2f, warm * 0.2f, -1);
     L.boxCount = 5;
+    L.keyPos = Vec3{0, 1.05f, 0} + L.boxes[0].dir * 2.4f;
     L.ambient = Vec3{0.012f, 0.013f, 0.016f};
     L.charge = rig.cannonCharge;
     L.muzzle = muzzlePoint(rig);
@@ -255,6 +257,28 @@ struct Surface {
     Vec3 emission;
 };
 
+// Recessed screw heads at fixed places on the shell panels, in each part's
+// own coordinates (x, y on the panel's face). Returns how much of a screw
+// covers the point: 0 bare paint, 1 the dark recess ring, 2 the head.
+int screwAt(const Hit& h) {
+    struct Spot { int part; float x, y, zmin; };
+    static const Spot spots[] = {
+        {2, -0.135f, 0.33f, 0.08f}, {2, 0.135f, 0.33f, 0.08f}, {2, -0.118f, 0.13f, 0.06f}, {2, 0.118f, 0.13f, 0.06f},
+        {0, -0.1f, 0.02f, 0.07f}, {0, 0.1f, 0.02f, 0.07f},
+        {10, 0.0f, -0.07f, 0.06f}, {11, 0.0f, -0.07f, 0.06f}, {12, 0.0f, -0.22f, 0.05f}, {13, 0.0f, -0.22f, 0.05f},
+        {3, -0.1f, -0.07f, 0.07f}, {3, 0.1f, -0.07f, 0.07f},
+    };
+    for (const Spot& sp : spots) {
+        if (sp.part != h.part || h.local.z < sp.zmin) continue;
+        float y = h.part == 3 ? h.local.y - 0.118f : h.local.y;
+        float dx = h.local.x - sp.x, dy = y - sp.y;
+        float r2 = dx * dx + dy * dy;
+        if (r2 < 0.0045f * 0.0045f) return 2;
+        if (r2 < 0.0062f * 0.0062f) return 1;
+    }
+    return 0;
+}
+
 Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p) {
     Surface m;
     float grime = fbm(p * 38.0f);
@@ -266,6 +290,13 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p) {
         m.rough = 0.42f + 0.12f * fine;
         m.coat = 0.75f;
         m.coatRough = 0.09f + 0.06f * grime;
+        if (int sc = screwAt(h); sc > 0) {
+            m.albedo = sc == 2 ? Vec3{0.1f, 0.1f, 0.1f} : Vec3{0.02f, 0.02f, 0.02f};
+            m.f0 = {0.5f, 0.5f, 0.5f};
+            m.metal = sc == 2 ? 0.8f : 0.0f;
+            m.coat = 0;
+            m.rough = 0.3f;
+        }
         break;
     case Material::Accent:
         m.albedo = Vec3{0.52f, 0.045f, 0.03f} * (0.92f + 0.12f * grime);
@@ -365,10 +396,16 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
         const SoftBox& b = s.light.boxes[i];
         float sh = b.shadow >= 0 ? shadows[b.shadow] : ao;
         float wrap = saturate((dot(n, b.dir) + 0.05f) / 1.05f);
-        diffuseLight += b.diffuse * (wrap * sh);
+        // The key stands close to the set, so it falls off towards the feet.
+        float falloff = 1.0f;
+        if (i == 0) {
+            Vec3 toLight = s.light.keyPos - p;
+            falloff = 2.4f * 2.4f / dot(toLight, toLight);
+        }
+        diffuseLight += b.diffuse * (wrap * sh * falloff);
         float occl = b.shadow >= 0 ? sh * (0.4f + 0.6f * ao) : ao;
-        specBase += b.color * (boxReflection(b, r, dielectricRough) * occl);
-        if (m.coat > 0) specCoat += b.color * (boxReflection(b, r, m.coatRough) * occl);
+        specBase += b.color * (boxReflection(b, r, dielectricRough) * occl * falloff);
+        if (m.coat > 0) specCoat += b.color * (boxReflection(b, r, m.coatRough) * occl * falloff);
     }
     // The dim studio around the lights, seen in glossy surfaces.
     Vec3 dome = Vec3{0.05f, 0.052f, 0.056f} * (saturate(0.35f + 0.65f * r.y) * ao * (1.0f - 0.5f * m.rough));
@@ -491,8 +528,8 @@ void addCannonLight(const Scene& s, Hdr& img) {
                 float fx = static_cast<float>(x) + 0.5f - (static_cast<float>(img.w) + 6.0f);
                 float r = std::sqrt(fx * fx + dy * dy * 0.9f);
                 float streak = std::exp(-(dy * dy) / (2.0f * 9.0f * 9.0f)) * std::exp(fx / 28.0f);
-                add = Vec3{1.0f, 1.0f, 0.96f} * (20.0f * std::exp(-(r * r) / (2.0f * 13.0f * 13.0f)) +
-                                                 0.8f * std::exp(-r / 9.0f) + 1.5f * streak);
+                add = Vec3{1.0f, 1.0f, 0.96f} * (20.0f * std::exp(-(r * r) / (2.0f * 12.0f * 12.0f)) +
+                                                 0.6f * std::exp(-r / 8.0f) + 1.5f * streak);
             }
             img.at(x, y) += add;
         }
@@ -547,6 +584,28 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     const float bloom = s.light.charge > 1.5f ? 0.03f : 0.08f;
     for (size_t i = 0; i < img.px.size(); ++i) img.px[i] += glow.px[i] * bloom;
     blur(img, 0.55f);
+    // Lateral colour of the lens: red and blue images slightly apart
+    // towards the corners.
+    {
+        Hdr ca = img;
+        auto sample = [&](float fx, float fy, int ch) {
+            fx = clampf(fx, 0.0f, static_cast<float>(img.w - 1));
+            fy = clampf(fy, 0.0f, static_cast<float>(img.h - 1));
+            int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+            int x1 = std::min(x0 + 1, img.w - 1), y1 = std::min(y0 + 1, img.h - 1);
+            float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+            auto c = [&](int x, int y) { const Vec3& v = img.at(x, y); return ch == 0 ? v.x : v.z; };
+            return mixf(mixf(c(x0, y0), c(x1, y0), tx), mixf(c(x0, y1), c(x1, y1), tx), ty);
+        };
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x) {
+                float dx = static_cast<float>(x) - kCentreX, dy = static_cast<float>(y) - kCentreY;
+                const float k = 0.0025f;
+                ca.at(x, y).x = sample(static_cast<float>(x) + dx * k, static_cast<float>(y) + dy * k, 0);
+                ca.at(x, y).z = sample(static_cast<float>(x) - dx * k, static_cast<float>(y) - dy * k, 2);
+            }
+        img = ca;
+    }
 
     RgbImage out;
     out.width = img.w;

@@ -17,7 +17,7 @@ struct RgbImage {
 
 struct RenderOptions {
     int threads = 1;
-    int samplesPerAxis = 3;   // supersampling grid per pixel
+    int samplesPerAxis = 4;   // supersampling grid per pixel
 };
 
 struct Vec3;

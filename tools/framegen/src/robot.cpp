@@ -113,8 +113,9 @@ void torsoParts(const Rig& rig, Vec3 wp, Acc<Full>& a) {
     // Shoulder balls and neck.
     Vec3 s{std::fabs(p.x) - 0.215f, p.y - 0.29f, p.z};
     a.add(sdSphere(s, 0.056f), Material::Graphite, p, PTorso);
-    float neck = sdCylinder(p - Vec3{0, 0.4f, 0}, 1, 0.042f, 0.04f, 0.008f);
-    neck = groove(neck, p.y - 0.4f, 0.002f, 0.004f);
+    float neck = sdCylinder(p - Vec3{0, 0.4f, 0}, 1, 0.052f, 0.042f, 0.01f);
+    neck = groove(neck, p.y - 0.39f, 0.0025f, 0.005f);
+    neck = groove(neck, p.y - 0.41f, 0.0025f, 0.005f);
     a.add(neck, Material::Graphite, p, PTorso);
 }
 
@@ -209,6 +210,8 @@ void shinParts(const Rig& rig, int i, Vec3 wp, Acc<Full>& a) {
     float armor = sdTaperBox(c, {0.06f, 0.112f, 0.066f}, 0.046f, 0.7f, 0.8f);
     armor = groove(armor, c.y + 0.06f, 0.002f, 0.004f);
     a.add(armor, Material::Paint, p, PShinL + i);
+    // Calf actuator showing through a slot at the back-outer side.
+    a.add(sdCapsuleY(p - Vec3{0, 0, -0.07f}, -0.03f, -0.2f, 0.022f), Material::Steel, p, PShinL + i);
     a.add(sdSphere(p - Vec3{0, -len, 0}, 0.04f), Material::Graphite, p, PShinL + i);
 }
 

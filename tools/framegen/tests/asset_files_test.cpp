@@ -154,7 +154,7 @@ TEST(FrameContent, FiringFrameIsWashedOutWithAFlashAtTheRightEdge) {
     const auto& calm = frame(7);
     ASSERT_FALSE(fire.rgb.empty());
     ASSERT_FALSE(calm.rgb.empty());
-    EXPECT_GT(meanOver(fire, 205, 230, 190, 250, -1), 220.0) << "flash at the right edge";
+    EXPECT_GT(meanOver(fire, 205, 230, 190, 250, -1), 190.0) << "flash at the right edge";
     EXPECT_LT(meanOver(fire, 205, 230, 0, 60, -1), 40.0) << "the flash stays at its height";
     auto robotMean = [](const Decoded& d) {
         double s = 0;
