@@ -568,6 +568,32 @@ void CheckBlackClient(const Program& p) {
     Check(seen && black, "client area is black", seen ? ColourText(colour) : L"never uncovered");
 }
 
+// A decoded frame shows in the sprite box: the frames are photographs on a
+// black ground that covers at most 71 % of each, so well over a tenth of
+// the box is lit. Undecodable frames would leave the box black.
+void CheckFrameShown(const Program& p) {
+    double lit = 0;
+    const bool shown = WaitFor(
+        [&] {
+            const RECT client = p.Client();
+            const RECT sprite = Program::Rect(p.Sprite);
+            RECT inside{};
+            if (!IntersectRect(&inside, &client, &sprite) ||
+                (inside.right - inside.left) * 2 < sprite.right - sprite.left)
+                return false;
+            const Capture c = CaptureScreen(inside);
+            std::size_t count = 0;
+            for (DWORD px : c.Pixels) {
+                count += ((px >> 16) & 255) > 4 || ((px >> 8) & 255) > 4 || (px & 255) > 4;
+            }
+            lit = c.Pixels.empty() ? 0 : static_cast<double>(count) / c.Pixels.size();
+            return lit > 0.1;
+        },
+        5000, 30);
+    Check(shown, "a frame shows in the sprite box",
+          std::to_wstring(std::lround(lit * 100)) + L" % of its visible pixels lit");
+}
+
 void CheckJump(const Program& p) {
     const LONG start = Program::Rect(p.Sprite).top;
     p.Command(design::MenuItem::Jump);
@@ -638,19 +664,24 @@ void CheckSizeLevels(const Program& p, Probe& probe) {
         bool Zoomed;
         const design::OuterSize* Size;  // none while maximised
         bool SmallerGreyed, BiggerGreyed;
+        bool Resizes;  // a greyed item changes nothing, so raises no Resize either
     };
     const Step steps[] = {
-        {"Bigger to level 1", MenuItem::Bigger, false, &design::Level1Size, false, false},
-        {"Bigger to level 2", MenuItem::Bigger, true, nullptr, false, true},
-        {"greyed Bigger at level 2", MenuItem::Bigger, true, nullptr, false, true},
-        {"Smaller to level 1", MenuItem::Smaller, false, &design::Level1Size, false, false},
-        {"Smaller to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
-        {"greyed Smaller at level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
-        {"Bigger from level 0", MenuItem::Bigger, false, &design::Level1Size, false, false},
-        {"Smaller back to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false},
+        {"Bigger to level 1", MenuItem::Bigger, false, &design::Level1Size, false, false, true},
+        {"Bigger to level 2", MenuItem::Bigger, true, nullptr, false, true, true},
+        {"greyed Bigger at level 2", MenuItem::Bigger, true, nullptr, false, true, false},
+        {"Smaller to level 1", MenuItem::Smaller, false, &design::Level1Size, false, false, true},
+        {"Smaller to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false, true},
+        {"greyed Smaller at level 0", MenuItem::Smaller, false, &design::Level0Size, true, false, false},
+        {"Bigger from level 0", MenuItem::Bigger, false, &design::Level1Size, false, false, true},
+        {"Smaller back to level 0", MenuItem::Smaller, false, &design::Level0Size, true, false, true},
     };
     for (const Step& s : steps) {
         const std::string when = s.Name;
+        // Resize must take the focus back from a clock box.
+        const auto moved = probe.Ask(ProbeFocusTimeBox);
+        const bool inBox = moved && !moved->empty() &&
+                           moved->front() == std::to_wstring(win32::TimeBoxId);
         p.Command(s.Item);
         const auto sizeNow = [&] { return Program::Rect(p.Main); };
         const bool settled = WaitFor(
@@ -669,7 +700,16 @@ void CheckSizeLevels(const Program& p, Probe& probe) {
         Check(settled, when + ": window state and outer size", detail);
         CheckMenu(probe, when, s.SmallerGreyed, s.BiggerGreyed);
         CheckClockCorner(p, when);
-        CheckFocus(probe, when);
+        if (inBox && s.Resizes) {
+            CheckFocus(probe, when + ", focus in txt_Time before");
+        } else if (inBox) {
+            const auto focus = probe.Ask(ProbeFocus);
+            const std::wstring id = focus && !focus->empty() ? focus->front() : L"(no answer)";
+            Check(id == std::to_wstring(win32::TimeBoxId), when + ": the focus stays in txt_Time",
+                  L"focus on id " + id);
+        } else {
+            Check(false, when + ": the focus moves into txt_Time before the step");
+        }
     }
 }
 
@@ -788,6 +828,7 @@ int wmain(int argc, wchar_t** argv) {
         CheckClockTexts(p);
         CheckClockBoxes(p, probe);
         CheckBlackClient(p);
+        CheckFrameShown(p);
         CheckJump(p);
         CheckCannon(p, screenshot);
         CheckSizeLevels(p, probe);

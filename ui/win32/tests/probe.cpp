@@ -80,6 +80,9 @@ void Answer(HWND window, HWND reply, ProbeRequest request) {
     switch (request) {
         case ProbeMenu: text = MenuLines(window); break;
         case ProbeFonts: text = FontLines(window); break;
+        case ProbeFocusTimeBox:
+            SetFocus(GetDlgItem(window, mekkoro::win32::TimeBoxId));
+            [[fallthrough]];
         case ProbeFocus: {
             HWND focus = GetFocus();
             text = std::to_wstring(focus ? GetDlgCtrlID(focus) : 0);

@@ -20,4 +20,7 @@ enum ProbeRequest : long long {
     // The window class's large and small icons: width and height of each,
     // 0 for a missing one.
     ProbeIcons = 4,
+    // Puts the keyboard focus into txt_Time, as a click into it would, and
+    // answers like ProbeFocus.
+    ProbeFocusTimeBox = 5,
 };
