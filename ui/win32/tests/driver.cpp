@@ -186,6 +186,14 @@ void CheckResources(const std::wstring& exe) {
     }
     Check(gifs == design::FrameCount, "ten GIF89a frames of 230x350 embedded",
           bad.empty() ? L"" : L"bad:" + bad);
+
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const auto* text =
+        manifest ? static_cast<const char*>(LockResource(LoadResource(module, manifest))) : nullptr;
+    const std::string manifestText =
+        text ? std::string(text, SizeofResource(module, manifest)) : std::string();
+    Check(manifestText.find(">PerMonitorV2</dpiAwareness>") != std::string::npos,
+          "manifest declares per-monitor (v2) dpi awareness");
     FreeLibrary(module);
 }
 
@@ -804,6 +812,10 @@ int wmain(int argc, wchar_t** argv) {
         Check((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && (style & WS_CLIPCHILDREN),
               "sizable frame with caption, system menu, minimise and maximise boxes");
         Check(!IsZoomed(p.Main) && !IsIconic(p.Main), "the window opens in the normal state");
+        const DPI_AWARENESS awareness =
+            GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(p.Main));
+        Check(awareness == DPI_AWARENESS_PER_MONITOR_AWARE, "the window is per-monitor dpi aware",
+              L"awareness " + std::to_wstring(static_cast<int>(awareness)));
 
         RECT client{};
         GetClientRect(p.Main, &client);
