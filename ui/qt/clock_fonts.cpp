@@ -68,6 +68,9 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    // The faces hold every character the clock writes (the tests check
+    // it): no merging from other fonts, and so no search for them.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -149,6 +150,13 @@ class ClockBoxEdit final : public QLineEdit {
 public:
     explicit ClockBoxEdit(QWidget* parent) : QLineEdit(parent) {}
 
+    // The clock's writes: the new picture is made here, once, so that the
+    // repaint they cause is a copy too.
+    void SetClockText(const QString& text) {
+        setText(text);
+        Refresh();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (rendering_ || hasFocus()) {
@@ -241,6 +249,18 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
 
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
+    // The captions are Japanese, which the desktop's own face may lack.
+    // Naming the Japanese faces behind it spares the search for a fallback
+    // through every installed font at start-up.
+    QFont menuFont = bar->font();
+    QStringList menuFaces{menuFont.family()};
+    for (const QString& face : ClockFaces(ClockBox::Date)) {
+        if (QFontDatabase::hasFamily(face)) menuFaces << face;
+    }
+    if (menuFaces.size() > 1) {
+        menuFont.setFamilies(menuFaces);
+        bar->setFont(menuFont);
+    }
     for (std::size_t i = 0; i < design::Menu.size(); ++i) {
         const design::MenuDesign& item = design::Menu[i];
         QAction* action = bar->addAction(QString::fromUtf8(
@@ -276,7 +296,11 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
         palette.setColor(QPalette::Window, ColourOf(spec.Back));
         palette.setColor(QPalette::Text, ColourOf(spec.Text));
         edit.setPalette(palette);
-        edit.setAutoFillBackground(true);
+        // The box paints its blue itself. Left non-opaque for Qt, it does
+        // not cut the sprite box's repaint into pieces where it overlaps:
+        // a whole rectangle is a plain copy, pieces go through the slow,
+        // multi-threaded path of the raster engine.
+        edit.setAutoFillBackground(false);
         edit.setFont(ClockFont(box, metrics.TwipsPerPixelY));
         edit.setAlignment((spec.Align == design::Alignment::Centre ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft) |
@@ -451,11 +475,13 @@ void QtFormWindow::EndProgram() {
 }
 
 void QtFormWindow::SetDateText(std::string_view utf8) {
-    date_->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    static_cast<ClockBoxEdit*>(date_)->SetClockText(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void QtFormWindow::SetTimeText(std::string_view utf8) {
-    time_->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    static_cast<ClockBoxEdit*>(time_)->SetClockText(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void QtFormWindow::OnTimer1() {

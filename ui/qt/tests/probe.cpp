@@ -8,8 +8,10 @@
 //   tick N          runs N Timer1 ticks
 //   quit            closes the window the way its close button does
 // stdout: "ready" once shown, "report ..." lines, and with --timing the
-// CLOCK_MONOTONIC times of the first paint of the window and of the first
-// frame in the sprite box ("paint NS", "frame NS").
+// CLOCK_MONOTONIC times of the start of main, of the steps of start-up,
+// and of the first paint of the window and of the first frame in the
+// sprite box ("start NS", "application NS", "window NS", "loaded NS",
+// "shown NS", "paint NS", "frame NS").
 
 #include <QApplication>
 #include <QMainWindow>
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) timing = timing || std::strcmp(argv[i], "--timing") == 0;
 
     QApplication app(argc, argv);
+    const long long appMade = Now();
     ProbeWindow window;
+    const long long windowMade = Now();
     mekkoro::SeededRandom random;
     mekkoro::SystemLocalClock clock;
     Form1 form(window, random, clock);
@@ -138,7 +142,13 @@ int main(int argc, char** argv) {
     });
 
     form.Load();
+    const long long loaded = Now();
     window.Show();
+    if (timing) {
+        std::printf("application %lld\nwindow %lld\nloaded %lld\nshown %lld\n", appMade,
+                    windowMade, loaded, Now());
+        std::fflush(stdout);
+    }
     QTimer::singleShot(0, [] {
         std::printf("ready\n");
         std::fflush(stdout);
