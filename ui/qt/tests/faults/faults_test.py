@@ -1,0 +1,692 @@
+#!/usr/bin/env python3
+"""The real window under faults and bad input, each case on an X display of
+its own (Xvfb, and openbox where a window manager matters): after every
+fault the program must still be running and still show what it should: the
+robot moving, the clock panel in the lower right corner, the time changing.
+
+    faults_test.py --program PATH CASE...     (--list shows the cases)
+
+Exit status 0 when every case passed, 1 when one failed, 77 when a case
+cannot run here (a tool it needs is missing).
+"""
+
+import argparse
+import calendar
+import os
+import random
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xharness as xh  # noqa: E402
+
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+SKIP = 77
+
+
+class Skip(Exception):
+    pass
+
+
+class Case:
+    def __init__(self, program, project, sanitized):
+        self.program = program
+        self.project = project
+        self.sanitized = sanitized
+        self.failures = []
+
+    def check(self, ok, what):
+        print(("ok    " if ok else "FAIL  ") + what, flush=True)
+        if not ok:
+            self.failures.append(what)
+
+    def healthy(self, prog, what, seconds=3.0):
+        problems = xh.check_shows(prog, seconds)
+        self.check(not problems, what + (": " + "; ".join(problems) if problems else ""))
+
+    def start_window(self, session, **kw):
+        prog = session.start([self.program], **kw)
+        prog.activate()
+        return prog
+
+
+def settle(prog, predicate, timeout=5.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
+
+
+def preload_env(extra):
+    """Environment for a program run with libfaketime preloaded; a
+    sanitized build must be told that its runtime is not first."""
+    env = dict(extra)
+    env["LD_PRELOAD"] = FAKETIME_LIB
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"   # the timers keep real time
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+    return env
+
+
+# ---------------------------------------------------------------- the window
+
+def case_tiny(c):
+    """The window made 1 x 1 pixels by the window manager, then given a size again."""
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        p.resize(1, 1)
+        time.sleep(2)
+        g = p.geometry()
+        c.check(p.alive(), "alive at %d x %d" % (g["width"], g["height"]))
+        p.resize(420, 540)
+        settle(p, lambda: p.geometry()["width"] == 420)
+        time.sleep(0.5)
+        c.healthy(p, "after 1 x 1 and back to 420 x 540")
+
+
+def case_minimise(c):
+    """Minimised for a while and restored."""
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        before = p.geometry()
+        s.x("xdotool", "windowminimize", "--sync", p.wid)
+        c.check(not p.geometry()["mapped"], "minimised: the window is unmapped")
+        time.sleep(3)
+        c.check(p.alive(), "alive while minimised")
+        s.x("wmctrl", "-i", "-a", p.wid)
+        settle(p, lambda: p.geometry()["mapped"])
+        time.sleep(0.5)
+        after = p.geometry()
+        c.check((after["width"], after["height"]) == (before["width"], before["height"]),
+                "restored at its size %dx%d (was %dx%d)" % (after["width"], after["height"],
+                                                             before["width"], before["height"]))
+        c.healthy(p, "after minimise and restore")
+
+
+def case_maximise(c):
+    """Maximised and restored by the window manager, not by the menu."""
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        before = p.geometry()
+        p.wm_state("add", "maximized_vert", "maximized_horz")
+        settle(p, lambda: p.geometry()["width"] > 1000)
+        time.sleep(0.5)
+        g = p.geometry()
+        c.check(g["width"] > 1000 and g["height"] > 800,
+                "maximised by openbox: %d x %d" % (g["width"], g["height"]))
+        c.healthy(p, "maximised")
+        p.wm_state("remove", "maximized_vert", "maximized_horz")
+        settle(p, lambda: p.geometry()["width"] == before["width"])
+        time.sleep(0.5)
+        g = p.geometry()
+        c.check((g["width"], g["height"]) == (before["width"], before["height"]),
+                "restored to %d x %d (was %d x %d)" % (g["width"], g["height"],
+                                                       before["width"], before["height"]))
+        c.healthy(p, "restored")
+
+
+def case_rapid_resize(c):
+    """Four hundred sizes as fast as the window manager takes them."""
+    rng = random.Random(7)
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        script = "".join("windowsize %s %d %d\n" % (p.wid, rng.randint(1, 1200),
+                                                    rng.randint(1, 950)) for _ in range(400))
+        t = time.monotonic()
+        s.x("xdotool", "-", input=script, timeout=120)
+        took = time.monotonic() - t
+        c.check(p.alive(), "alive after 400 resizes in %.1f s" % took)
+        p.resize(500, 600)
+        settle(p, lambda: p.geometry()["width"] == 500 and p.geometry()["height"] == 600)
+        time.sleep(0.7)
+        c.healthy(p, "at 500 x 600 after the storm")
+
+
+# ---------------------------------------------------------- the clock boxes
+
+def click_box(s, p, box):
+    g = p.geometry()
+    x = g["width"] - xh.PANEL_WIDTH // 2
+    y = g["height"] - (xh.TIME_HEIGHT + xh.DATE_HEIGHT // 2 if box == "date"
+                       else xh.TIME_HEIGHT // 2)
+    s.x("xdotool", "mousemove", "--window", p.wid, str(x), str(y), "click", "1")
+    time.sleep(0.1)
+
+
+def case_typing(c):
+    """Typed, held down and pasted text (100,000 characters) in both boxes."""
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        date_before = xh.date_box(p.shot())
+        typed = "".join(random.Random(3).choice("abcXYZ0123456789 :;/-") for _ in range(300))
+        for box in ("date", "time"):
+            click_box(s, p, box)
+            s.x("xdotool", "type", "--delay", "1", typed, timeout=120)
+            s.x("xdotool", "keydown", "x")
+            time.sleep(2.5)        # the server's auto-repeat types on
+            s.x("xdotool", "keyup", "x")
+        c.check(p.alive(), "alive after typing and holding a key in both boxes")
+        date_typed = xh.date_box(p.shot())
+        c.check(date_typed != date_before, "the typed text shows in the date box")
+
+        text = ("メッコロ０１２３abc" * 10000)[:100000]
+        clip = s.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        clip.stdin.write(text.encode())
+        clip.stdin.close()
+        time.sleep(0.5)
+        for box in ("date", "time"):
+            for _ in range(3):
+                click_box(s, p, box)
+                p.key("ctrl+v")
+                time.sleep(0.5)
+        c.check(p.alive(), "alive after pasting 100,000 characters three times into each box")
+        # The next size change gives the focus back to the robot; the
+        # time box shows the time again within a second.
+        p.resize(400, 520)
+        time.sleep(1.5)
+        c.healthy(p, "after the input")
+
+
+# ------------------------------------------------------------------ the menu
+
+def case_menu_flood(c):
+    """About a thousand menu commands a second, by key and by click."""
+    with xh.XSession() as s:
+        p = c.start_window(s)
+        # The size commands work from the keyboard: Alt+M makes it bigger.
+        before = p.geometry()["width"]
+        p.key("alt+m")
+        c.check(settle(p, lambda: p.geometry()["width"] > before + 100),
+                "Alt+M reaches the window (width %d -> %d)" % (before, p.geometry()["width"]))
+        keys = ["alt+j", "alt+k", "alt+l", "alt+n", "alt+m"]
+        rng = random.Random(11)
+        seq = [rng.choice(keys) for _ in range(5000)]
+        fast = xh.FastKeys(s)
+        try:
+            took = fast.chords(seq, per_second=1000)
+        finally:
+            fast.close()
+        c.check(p.alive(), "alive after %d Alt+letter commands in %.1f s (%.0f a second)"
+                % (len(seq), took, len(seq) / took))
+        # Clicks on the three robot commands at the menu bar's left end.
+        for x in (30, 130, 210):
+            s.x("xdotool", "mousemove", "--window", p.wid, str(x), "9",
+                "click", "--repeat", "300", "--delay", "1", "1", timeout=60)
+        c.check(p.alive(), "alive after 900 clicks on the menu bar")
+        time.sleep(1)
+        c.healthy(p, "after the flood")
+
+
+# ----------------------------------------------------------------- the clock
+
+def fake_offset(target_epoch):
+    """A libfaketime offset that makes now read target_epoch."""
+    return "%+d" % round(target_epoch - time.time())
+
+
+def case_clock_jumps(c):
+    """The system clock jumps forward past midnight, back an hour, and the
+    zone's daylight-saving change passes, all while the program runs."""
+    if not os.path.exists(FAKETIME_LIB):
+        raise Skip("libfaketime is not installed")
+    with xh.XSession() as s:
+        stamp = os.path.join(s.tmp.name, "faketime")
+        with open(stamp, "w") as f:
+            f.write("+0\n")
+        env = preload_env({"FAKETIME_TIMESTAMP_FILE": stamp, "FAKETIME_NO_CACHE": "1",
+                           "TZ": "Europe/Berlin"})
+        p = c.start_window(s, env_extra=env)
+        c.healthy(p, "running under libfaketime")
+
+        def jump(target):
+            with open(stamp + ".new", "w") as f:
+                f.write(fake_offset(target) + "\n")
+            os.replace(stamp + ".new", stamp)
+
+        def date_changes_within(seconds):
+            before = xh.date_box(p.shot())
+            return settle(p, lambda: xh.date_box(p.shot()) != before, seconds)
+
+        # 23:59:57 local on 2025-06-14 (CEST, UTC+2): the date box must
+        # show the new day within a few seconds.
+        jump(calendar.timegm((2025, 6, 14, 21, 59, 57)))
+        time.sleep(0.3)
+        c.check(date_changes_within(6), "the date is written anew after a jump to 23:59:57")
+        c.healthy(p, "after the jump forward")
+        jump(calendar.timegm((2025, 6, 14, 20, 30, 0)))   # back a day and a half
+        c.healthy(p, "after the jump back")
+        # Daylight saving ends in Berlin at 2025-10-26 01:00 UTC (03:00
+        # CEST becomes 02:00 CET), and begins at 2025-03-30 01:00 UTC.
+        for when in ((2025, 10, 26, 0, 59, 57), (2025, 3, 30, 0, 59, 57)):
+            jump(calendar.timegm(when))
+            time.sleep(3.5)
+            c.healthy(p, "across the daylight-saving change at %04d-%02d-%02d" % when[:3])
+        c.check(p.stderr() == "", "nothing on stderr (got %r)" % p.stderr()[:200])
+
+
+def match_within(a, b, tries=12):
+    """Whether the time boxes of two windows show the same picture at some
+    moment (their clocks tick independently, so a second may part them)."""
+    for _ in range(tries):
+        if xh.time_box(a.shot()) == xh.time_box(b.shot()):
+            return True
+        time.sleep(0.13)
+    return False
+
+
+def case_time_zones(c):
+    """The time box follows TZ: each zone's window shows the same text as a
+    UTC window whose clock is set to that zone's local time, also on both
+    sides of a daylight-saving change."""
+    if not os.path.exists(FAKETIME_LIB):
+        raise Skip("libfaketime is not installed")
+    with xh.XSession(wm=False, screen="2300x1040x24") as s:
+        # 2024-03-10 06:59:50 UTC is 01:59:50 EST; ten seconds later New
+        # York moves to 03:00:00 EDT.
+        t0 = calendar.timegm((2024, 3, 10, 6, 59, 50))
+
+        placed = []
+
+        def start(tz, epoch):
+            # No window manager: each window is put in a place of its own,
+            # so that no screenshot of one shows another.
+            env = preload_env({"FAKETIME_FMT": "%s", "FAKETIME": "@%d" % epoch, "TZ": tz})
+            p = s.start([c.program], env_extra=env)
+            n = len(placed)
+            s.x("xdotool", "windowmove", "--sync", p.wid, str(380 * (n % 6)), str(520 * (n // 6)))
+            placed.append(p)
+            return p
+
+        ny = start("America/New_York", t0)
+        ny_started = time.monotonic()
+        before_ref = start("UTC", t0 - 5 * 3600)
+        after_ref = start("UTC", t0 - 4 * 3600)
+        tokyo = start("Asia/Tokyo", t0)
+        tokyo_ref = start("UTC", t0 + 9 * 3600)
+        odd = start("<+1345>-13:45", t0)   # a zone with a quarter-hour offset
+        odd_ref = start("UTC", t0 + 13 * 3600 + 45 * 60)
+        bad = start("Nowhere/Atlantis", t0)  # unknown: glibc falls back to UTC
+        bad_ref = start("UTC", t0)
+        c.check(match_within(tokyo, tokyo_ref), "Asia/Tokyo shows UTC+9")
+        c.check(match_within(odd, odd_ref), "a UTC+13:45 zone shows UTC+13:45")
+        c.check(match_within(bad, bad_ref), "an unknown zone shows UTC")
+        c.check(match_within(ny, before_ref), "New York before the change shows UTC-5")
+        c.check(not match_within(ny, after_ref, tries=3),
+                "New York before the change differs from UTC-4")
+        time.sleep(max(0.0, 11 - (time.monotonic() - ny_started)))
+        c.check(match_within(ny, after_ref), "New York after the change shows UTC-4")
+        for p, tz in ((ny, "America/New_York"), (tokyo, "Asia/Tokyo"), (bad, "Nowhere/Atlantis")):
+            problems = [m for m in xh.check_shows(p, 2.5) if "robot" not in m]
+            c.check(not problems, "TZ=%s: panel and time %s" % (tz, "; ".join(problems) or "fine"))
+
+
+def make_locales(folder):
+    """ja_JP.UTF-8 and fr_FR.UTF-8 built into a folder of our own, for
+    systems that have not generated them."""
+    made = {}
+    for name in ("ja_JP", "fr_FR"):
+        out = os.path.join(folder, name + ".UTF-8")
+        r = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", out],
+                           capture_output=True, text=True)
+        if os.path.isdir(out):
+            made[name + ".UTF-8"] = out
+        else:
+            print("note  localedef %s: %s" % (name, r.stderr.strip()[:200]))
+    return made
+
+
+def case_locales(c):
+    """LANG and LC_ALL set to C, ja_JP.UTF-8 and fr_FR.UTF-8."""
+    with xh.XSession() as s:
+        made = make_locales(s.tmp.name)
+        if len(made) < 2:
+            raise Skip("localedef cannot build ja_JP.UTF-8 and fr_FR.UTF-8 here")
+        for lang in ("C", "ja_JP.UTF-8", "fr_FR.UTF-8"):
+            env = {"LANG": lang, "LC_ALL": lang, "LANGUAGE": None}
+            if lang != "C":
+                env["LOCPATH"] = s.tmp.name
+            p = c.start_window(s, env_extra=env)
+            c.healthy(p, "LANG=%s" % lang)
+            c.check(p.stderr() == "", "LANG=%s: nothing on stderr (got %r)"
+                    % (lang, p.stderr()[:200]))
+            p.stop()
+
+
+def case_no_japanese_font(c):
+    """Only DejaVu to be had: the program still runs, shows its panel and
+    prints nothing."""
+    dejavu = "/usr/share/fonts/truetype/dejavu"
+    if not os.path.isdir(dejavu):
+        raise Skip("DejaVu fonts are not installed")
+    with xh.XSession() as s:
+        conf = os.path.join(s.tmp.name, "fonts.conf")
+        cache = os.path.join(s.tmp.name, "fontcache")
+        with open(conf, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                    "<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n"
+                    % (dejavu, cache))
+        env = {"FONTCONFIG_FILE": conf, "FONTCONFIG_PATH": s.tmp.name}
+        listed = subprocess.run(["fc-list"], env={**s.env, **env}, capture_output=True,
+                                text=True).stdout
+        c.check("IPA" not in listed and "Bebas" not in listed and "DejaVu" in listed,
+                "the font configuration holds DejaVu alone")
+        p = c.start_window(s, env_extra=env)
+        c.healthy(p, "running with DejaVu alone")
+        c.check(p.stderr() == "" and p.stdout() == "",
+                "nothing printed (stderr %r, stdout %r)" % (p.stderr()[:200], p.stdout()[:200]))
+
+
+def case_no_display(c):
+    """No display, and a display that is not there: one clear line on
+    stderr and a non-zero exit, quickly."""
+    env = xh.clean_env()
+    for what, extra in (("DISPLAY unset", {}), ("DISPLAY=:999 with no server", {"DISPLAY": ":999"})):
+        r = subprocess.run([c.program], env={**env, **extra}, capture_output=True, text=True,
+                           timeout=30)
+        lines = [l for l in r.stderr.splitlines() if l.strip()]
+        c.check(r.returncode != 0, "%s: exit status %d" % (what, r.returncode))
+        c.check(len(lines) == 1 and "display" in lines[0].lower(),
+                "%s: one line on stderr naming the display: %r" % (what, r.stderr[:300]))
+        c.check(r.stdout == "", "%s: nothing on stdout" % what)
+
+
+def case_two_instances(c):
+    """Two programs on one display, each with its own window."""
+    with xh.XSession() as s:
+        a = c.start_window(s)
+        b = c.start_window(s)
+        c.check(a.wid != b.wid, "two windows")
+        c.healthy(a, "the first instance")
+        c.healthy(b, "the second instance")
+        a.stop()
+        time.sleep(0.5)
+        c.healthy(b, "the second instance after the first has gone")
+
+
+# ------------------------------------------------------------------ safety
+
+def strace_calls(log):
+    """(pid, syscall, arguments, result) of each finished call in an
+    strace -f log."""
+    calls = []
+    pending = {}
+    line_re = re.compile(r"^(\d+)\s+(.*)$")
+    for raw in open(log, errors="replace"):
+        m = line_re.match(raw.rstrip("\n"))
+        if not m:
+            continue
+        pid, text = int(m.group(1)), m.group(2)
+        if text.endswith("<unfinished ...>"):
+            pending[pid] = text[:-len("<unfinished ...>")]
+            continue
+        r = re.match(r"^<\.\.\. \w+ resumed>(.*)$", text)
+        if r:
+            text = pending.pop(pid, "") + r.group(1)
+        c = re.match(r"^(\w+)\((.*)\)\s+=\s+(-?\d+|\?|0x[0-9a-f]+)(.*)$", text)
+        if c:
+            calls.append((pid, c.group(1), c.group(2), c.group(3), c.group(4).strip()))
+    return calls
+
+
+WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND")
+CHANGING = ("mkdir", "mkdirat", "unlink", "unlinkat", "rename", "renameat", "renameat2",
+            "link", "linkat", "symlink", "symlinkat", "chmod", "fchmodat", "truncate",
+            "creat", "utimensat", "chown", "fchownat", "mknod", "mknodat")
+# What Qt, fontconfig and Xlib may read in the home folder.
+HOME_READS = (".cache/fontconfig/", ".config/fontconfig/", ".fonts.conf", ".fonts/",
+              ".local/share/fonts/", ".Xdefaults", ".Xauthority", ".icons/",
+              ".local/share/icons/", ".config/QtProject/qtlogging.ini")
+
+
+def first_path(args):
+    m = re.search(r'"((?:[^"\\]|\\.)*)"', args)
+    return m.group(1) if m else None
+
+
+def judge_trace(calls, program, project, home):
+    """Complaints about an strace log of the program, and the list of the
+    files it opened."""
+    bad, opened = [], set()
+    project = project.rstrip("/") + "/"
+    home = home.rstrip("/") + "/"
+    first_exec = True
+    for pid, name, args, result, _ in calls:
+        ok = result not in ("?",) and not result.startswith("-")
+        path = first_path(args) or ""
+        if name == "execve":
+            if first_exec and path == program:
+                first_exec = False
+                continue
+            argv = re.findall(r'"((?:[^"\\]|\\.)*)"', args)[1:4]
+            bad.append("starts another program: %s %s" % (os.path.basename(path), " ".join(argv)))
+            continue
+        if name in ("open", "openat", "openat2", "creat") and ok:
+            opened.add(path)
+            if path != "/dev/null" and (name == "creat" or any(f in args for f in WRITE_FLAGS)):
+                bad.append("opens for writing: %s %s" % (path, args))
+        if name in CHANGING and ok:
+            bad.append("changes the file system: %s(%s)" % (name, args[:120]))
+        # Qt looks at the program's own folder for its qt.conf and plugins.
+        if ok and path.startswith(project) and not (name in ("access", "newfstatat", "statx",
+                                                             "stat", "readlink")
+                                                    and path == os.path.dirname(program)):
+            bad.append("uses a file of the project: %s(%s)" % (name, path))
+        if ok and path.startswith(home) and not any(path.startswith(home + r)
+                                                    for r in HOME_READS):
+            bad.append("uses the home folder: %s(%s)" % (name, path))
+        if name == "socket" and ok and not args.startswith("AF_UNIX"):
+            bad.append("opens a network socket: socket(%s)" % args)
+        if name in ("bind", "listen", "accept", "accept4") and ok:
+            bad.append("serves a socket: %s(%s)" % (name, args[:120]))
+        if name in ("connect", "sendto", "sendmsg") and "sa_family=" in args:
+            if not re.search(r'sa_family=AF_UNIX, sun_path=@?"/tmp/\.X11-unix/X\d+"', args):
+                bad.append("connects beyond the display: %s(%s) = %s" % (name, args[:160], result))
+    return bad, sorted(opened)
+
+
+def traced(c, s, args, env_extra=None):
+    log = os.path.join(s.tmp.name, "strace-%d.log" % len(os.listdir(s.tmp.name)))
+    argv = ["strace", "-f", "-qq", "-o", log, "-e", "trace=%file,%network,execve",
+            c.program] + list(args)
+    return s.start(argv, env_extra=env_extra), log
+
+
+def strace_works():
+    r = subprocess.run(["strace", "-qq", "-e", "trace=execve", "true"], capture_output=True)
+    return r.returncode == 0
+
+
+class FakeBus:
+    """A listening socket where a session bus would be; it counts the
+    connections made to it and closes each at once."""
+
+    def __init__(self, path):
+        self.path = path
+        self.connections = 0
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.bind(path)
+        self.sock.listen(8)
+        self.sock.settimeout(0.1)
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                conn, _ = self.sock.accept()
+            except (socket.timeout, OSError):
+                continue
+            self.connections += 1
+            conn.close()
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        self.sock.close()
+
+
+def case_files_and_network(c):
+    """Run under strace: no file of its own, nothing written, nothing in the
+    home folder, no socket but the display's, no other program started."""
+    if not strace_works():
+        raise Skip("strace cannot trace here")
+    with xh.XSession() as s:
+        home = os.path.join(s.tmp.name, "home")
+        os.mkdir(home)
+        p, log = traced(c, s, [], {"HOME": home, "XDG_CONFIG_HOME": None,
+                                   "XDG_CACHE_HOME": None, "XDG_DATA_HOME": None})
+        c.healthy(p, "running under strace")
+        # The menu commands and a resize, so that their code runs too.
+        p.activate()
+        p.key("alt+m", "alt+j", "alt+k", "alt+l", "alt+n")
+        p.resize(450, 560)
+        time.sleep(1.5)
+        s.x("wmctrl", "-i", "-c", p.wid)
+        c.check(settle(p, lambda: not p.alive(), 10), "ends when its window is closed")
+        bad, opened = judge_trace(strace_calls(log), c.program, c.project, home)
+        folders = sorted({os.path.dirname(f) for f in opened})
+        print("note  opened %d files in %d folders:" % (len(opened), len(folders)))
+        for f in folders:
+            print("note      %s" % f)
+        for b in sorted(set(bad)):
+            c.check(False, b)
+        c.check(not bad, "no file, socket or program beyond the above")
+
+
+def case_session_bus(c):
+    """A session bus in the environment: the program does not talk to it,
+    and it starts as quickly as without one."""
+    with xh.XSession() as s:
+        bus = FakeBus(os.path.join(s.tmp.name, "bus"))
+        try:
+            t = time.monotonic()
+            p = s.start([c.program], env_extra={
+                "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus.path}, timeout=40)
+            took = time.monotonic() - t
+            c.check(took < 5, "the window appears in %.1f s" % took)
+            c.healthy(p, "running with a session bus about")
+            c.check(bus.connections == 0,
+                    "no connection to the session bus (%d made)" % bus.connections)
+        finally:
+            bus.close()
+
+
+ODD_ARGS = [
+    ["--help"], ["/etc/passwd"], ["-platform", "offscreen"], ["-display", ":987"],
+    ["-reverse"], ["-style", "windows"], ["-geometry", "10x10+900+900"],
+    ["-qwindowgeometry", "10x10"], ["-qwindowtitle", "other"], ["-title", "other"],
+    ["-stylesheet", "/etc/passwd"], ["-session", "nothing"], ["--version", "-v"],
+    ["-platformtheme", "none"], ["-plugin", "evdevtablet"], ["-nograb"],
+    ["-fontengine", "freetype"], ["-qmljsdebugger=port:1234"], ["-name", "other"],
+    ["-", "--", "mekkoro.gif", "日本語", ""],
+]
+
+
+def menu_bar(img):
+    return img.region(0, 0, img.width, xh.menu_height(img))
+
+
+def same_window(c, s, args, plain_shot, log=None):
+    what = " ".join(repr(a) if not a or " " in a else a for a in args)
+    try:
+        p, log = traced(c, s, args) if log else (s.start([c.program] + args, timeout=8), None)
+    except RuntimeError as e:
+        c.check(False, "%s: no window on the display: %s" % (what, str(e)[:300]))
+        return None
+    g = p.geometry()
+    name = s.x("xprop", "-id", p.wid, "WM_NAME").strip()
+    img = p.shot()
+    good = ((g["width"], g["height"]) == (plain_shot.width, plain_shot.height)
+            and menu_bar(img) == menu_bar(plain_shot) and xh.CAPTION in name)
+    c.check(good, "%s: the same window (%d x %d, %s, menu bar %s)" % (
+        what, g["width"], g["height"], name.split("=", 1)[-1].strip(),
+        "the same" if menu_bar(img) == menu_bar(plain_shot) else "different"))
+    time.sleep(0.3)
+    c.check(p.stderr() == "" and p.stdout() == "", "%s: nothing printed (stderr %r)"
+            % (what, p.stderr()[:200]))
+    return p, log
+
+
+def case_command_line(c):
+    """Whatever is on the command line, including what Qt itself would
+    take: the same window, nothing printed, no argument's file opened."""
+    if not strace_works():
+        raise Skip("strace cannot trace here")
+    with xh.XSession() as s:
+        plain = c.start_window(s)
+        plain_shot = plain.shot()
+        plain.stop()
+        for args in ODD_ARGS:
+            got = same_window(c, s, args, plain_shot)
+            if got:
+                got[0].stop()
+        every = [a for args in ODD_ARGS if "-platform" not in args and "-display" not in args
+                 for a in args]
+        got = same_window(c, s, every, plain_shot, log=True)
+        if got:
+            p, log = got
+            c.healthy(p, "running with all of them")
+            p.stop()
+            touched = [(n, first_path(a)) for _, n, a, r, _ in strace_calls(log)
+                       if first_path(a) in ("/etc/passwd", "mekkoro.gif", "日本語", "nothing")]
+            c.check(not touched, "no file named on the command line is touched: %s" % touched)
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program")
+    parser.add_argument("--project", default=os.path.join(os.path.dirname(
+        os.path.abspath(__file__)), "..", "..", "..", ".."),
+        help="the project's folder, whose files the program must not use")
+    parser.add_argument("--sanitized", action="store_true")
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("cases", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        for name, fn in CASES.items():
+            print("%-18s %s" % (name, fn.__doc__.split("\n")[0]))
+        return 0
+    if not args.program:
+        parser.error("--program is needed")
+    for tool in ("Xvfb", "openbox", "xdotool", "xwd", "xwininfo", "wmctrl", "xclip", "xprop"):
+        if not shutil.which(tool):
+            print("skip  %s is not installed" % tool)
+            return SKIP
+    names = args.cases or list(CASES)
+    failed = skipped = 0
+    for name in names:
+        print("== %s: %s" % (name, CASES[name].__doc__.split("\n")[0]), flush=True)
+        case = Case(os.path.abspath(args.program), os.path.abspath(args.project),
+                    args.sanitized)
+        try:
+            CASES[name](case)
+        except Skip as why:
+            print("skip  %s" % why)
+            skipped += 1
+            continue
+        except Exception as e:  # a broken step is a failure of the case
+            case.failures.append("%s: %s" % (type(e).__name__, e))
+            print("FAIL  %s: %s" % (type(e).__name__, e))
+        failed += bool(case.failures)
+    if failed:
+        return 1
+    return SKIP if skipped == len(names) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,446 @@
+"""A private X display for the scripts that drive the real window: Xvfb
+(and openbox where a window manager matters) started on a free display
+number and stopped by their process ids, the program started on it, its
+window found, screenshots of it read from xwd, and pixel probes that tell
+whether the window still shows what it should. Python standard library only.
+"""
+
+import os
+import re
+import select
+import signal
+import subprocess
+import tempfile
+import time
+
+# What the window shows, in pixels of its client area.
+PANEL_WIDTH = 81          # both clock boxes
+DATE_HEIGHT = 14
+TIME_HEIGHT = 32
+PANEL_HEIGHT = DATE_HEIGHT + TIME_HEIGHT
+PANEL_BLUE = (0, 0, 192)
+CAPTION = "メッコロ"
+
+# Variables of the developer's session that must not reach a test.
+_DROPPED = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+            "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY",
+            "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "XDG_SESSION_TYPE",
+            "QT_STYLE_OVERRIDE", "QT_FONT_DPI", "FAKETIME", "LD_PRELOAD")
+
+
+def clean_env():
+    return {k: v for k, v in os.environ.items() if k not in _DROPPED}
+
+
+def _kill(proc):
+    if proc is not None and proc.poll() is None:
+        try:
+            proc.send_signal(signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
+class XSession:
+    """Xvfb, and openbox when wm is true, for the life of a with-block."""
+
+    def __init__(self, wm=True, screen="1280x1024x24"):
+        self.wm = wm
+        self.screen = screen
+        self.xvfb = None
+        self.openbox = None
+        self.env = None
+        self.display = None
+        self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-x-")
+        self._children = []
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
+             "-nolisten", "tcp", "-dpi", "96", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        ready, _, _ = select.select([read_fd], [], [], 15)
+        number = os.read(read_fd, 32).decode().strip() if ready else ""
+        os.close(read_fd)
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = clean_env()
+        self.env["DISPLAY"] = self.display
+        runtime = os.path.join(self.tmp.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        if self.wm:
+            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end = time.monotonic() + 15
+            while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.x("xprop", "-root",
+                                                                   "_NET_SUPPORTING_WM_CHECK"):
+                if time.monotonic() > end or self.openbox.poll() is not None:
+                    raise RuntimeError("openbox did not start")
+                time.sleep(0.05)
+
+    def close(self):
+        for proc in reversed(self._children):
+            _kill(proc)
+        _kill(self.openbox)
+        _kill(self.xvfb)
+        self.openbox = self.xvfb = None
+        self.tmp.cleanup()
+
+    def x(self, *args, timeout=30, check=False, input=None):
+        """Runs an X client on this display and returns its stdout."""
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                                timeout=timeout, input=input)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (args[0], result.stderr.strip()))
+        return result.stdout
+
+    def spawn(self, argv, env=None, **kw):
+        """Starts a helper process that close() kills by its id."""
+        proc = subprocess.Popen(argv, env=env or self.env, **kw)
+        self._children.append(proc)
+        return proc
+
+    def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=20):
+        """Starts the program on this display; returns a Program."""
+        full = dict(env or self.env)
+        for k, v in (env_extra or {}).items():
+            if v is None:
+                full.pop(k, None)
+            else:
+                full[k] = v
+        prog = Program(self, argv, full)
+        self._children.append(prog.proc)
+        if wait_window:
+            prog.wait_window(timeout)
+        return prog
+
+
+class Program:
+    def __init__(self, session, argv, env):
+        self.session = session
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self.out, stderr=self.err)
+        self.pid = self.proc.pid
+        self.window_pid = None
+        self.wid = None
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode(errors="replace")
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read().decode(errors="replace")
+
+    def wait_window(self, timeout=20):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if not self.alive():
+                raise RuntimeError("the program ended (status %s): %s"
+                                   % (self.proc.returncode, self.stderr().strip()))
+            # The program itself or, under a wrapper such as strace, a
+            # process it started.
+            for pid in [self.pid] + descendants(self.pid):
+                ids = self.session.x("xdotool", "search", "--all", "--onlyvisible",
+                                     "--pid", str(pid)).split()
+                if ids:
+                    self.wid = ids[-1]
+                    self.window_pid = pid
+                    return self.wid
+            time.sleep(0.05)
+        raise RuntimeError("no window of the program appeared within %.0f s" % timeout)
+
+    def stop(self):
+        _kill(self.proc)
+
+    # /proc figures
+    def status(self):
+        """VmRSS and RssAnon in kB."""
+        values = {}
+        with open("/proc/%d/status" % self.pid) as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                    values[key] = int(rest.split()[0])
+        return values
+
+    def cpu_ticks(self):
+        return cpu_ticks(self.pid)
+
+    # the window
+    def geometry(self):
+        return geometry(self.session, self.wid)
+
+    def shot(self):
+        return screenshot(self.session, self.wid)
+
+    def activate(self):
+        self.session.x("xdotool", "windowactivate", "--sync", self.wid, timeout=10)
+
+    def key(self, *keys, delay=12):
+        self.session.x("xdotool", "key", "--clearmodifiers", "--delay", str(delay), *keys,
+                       timeout=120)
+
+    def resize(self, w, h):
+        self.session.x("xdotool", "windowsize", self.wid, str(w), str(h))
+
+    def wm_state(self, action, *props):
+        self.session.x("wmctrl", "-i", "-r", self.wid, "-b", ",".join((action,) + props))
+
+
+def descendants(pid):
+    found = []
+    try:
+        for tid in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, tid)) as f:
+                for child in f.read().split():
+                    found.append(int(child))
+                    found.extend(descendants(int(child)))
+    except OSError:
+        pass
+    return found
+
+
+def cpu_ticks(pid):
+    """utime + stime of a process, in clock ticks."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def geometry(session, wid):
+    info = session.x("xwininfo", "-id", wid)
+    get = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    return {"x": get("Absolute upper-left X"), "y": get("Absolute upper-left Y"),
+            "width": get("Width"), "height": get("Height"),
+            "mapped": "IsViewable" in info}
+
+
+class Image:
+    """An RGB screenshot: width, height and a bytes object of 3 bytes a pixel."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        """The bytes of a rectangle, clipped to the image."""
+        x0, y0 = max(0, x0), max(0, y0)
+        x1, y1 = min(self.width, x1), min(self.height, y1)
+        if x1 <= x0 or y1 <= y0:
+            return b""
+        return b"".join(self.rgb[3 * (y * self.width + x0):3 * (y * self.width + x1)]
+                        for y in range(y0, y1))
+
+    def count(self, x0, y0, x1, y1, predicate):
+        data = self.region(x0, y0, x1, y1)
+        return sum(1 for i in range(0, len(data), 3)
+                   if predicate(data[i], data[i + 1], data[i + 2]))
+
+
+def parse_xwd(data):
+    h = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+    header_size, width, height = h[0], h[4], h[5]
+    byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+    if bpp != 32:
+        raise RuntimeError("xwd: %d bits per pixel is not handled" % bpp)
+    start = header_size + 12 * ncolors
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = data[start + y * bpl:start + y * bpl + 4 * width]
+        out = rgb[3 * width * y:3 * width * (y + 1)]
+        if byte_order == 0:   # B G R x
+            out[0::3], out[1::3], out[2::3] = row[2::4], row[1::4], row[0::4]
+        else:                 # x R G B
+            out[0::3], out[1::3], out[2::3] = row[1::4], row[2::4], row[3::4]
+        rgb[3 * width * y:3 * width * (y + 1)] = out
+    return Image(width, height, bytes(rgb))
+
+
+def screenshot(session, wid="root"):
+    args = ["xwd", "-silent"] + (["-root"] if wid == "root" else ["-id", wid])
+    data = subprocess.run(args, env=session.env, capture_output=True, timeout=30).stdout
+    if len(data) < 100:
+        raise RuntimeError("xwd returned no image")
+    return parse_xwd(data)
+
+
+# Pixel probes of the window's own picture.
+
+def is_blue(r, g, b):
+    return r < 40 and g < 40 and 150 <= b <= 230
+
+
+def is_yellow(r, g, b):
+    return r > 150 and g > 150 and b < 110
+
+
+def panel_ok(img, client_top=0):
+    """The clock panel fills the lower right corner: mostly blue with some
+    yellow text in each box. Returns (ok, why)."""
+    w, h = img.width, img.height
+    x0 = w - PANEL_WIDTH
+    date = (x0, h - PANEL_HEIGHT, w, h - TIME_HEIGHT)
+    time_ = (x0, h - TIME_HEIGHT, w, h)
+    for name, box in (("date", date), ("time", time_)):
+        if box[1] < client_top:
+            continue   # a window too low for the panel puts it under the menu bar
+        n = (box[2] - box[0]) * (box[3] - box[1])
+        blue = img.count(*box, is_blue)
+        yellow = img.count(*box, is_yellow)
+        if blue < 0.4 * n:
+            return False, "%s box: only %d of %d pixels blue" % (name, blue, n)
+        if yellow < 3:
+            return False, "%s box: no yellow text" % name
+    # Just left of and above the panel the window is not blue.
+    if x0 - 3 >= 0 and is_blue(*img.pixel(x0 - 3, h - 5)):
+        return False, "blue left of the panel: the panel is not at the right edge"
+    if h - PANEL_HEIGHT - 3 >= client_top and is_blue(*img.pixel(w - 5, h - PANEL_HEIGHT - 3)):
+        return False, "blue above the panel: the panel is not at the bottom edge"
+    return True, "clock panel in the lower right corner"
+
+
+def time_box(img):
+    return img.region(img.width - PANEL_WIDTH, img.height - TIME_HEIGHT, img.width, img.height)
+
+
+def date_box(img):
+    return img.region(img.width - PANEL_WIDTH, img.height - PANEL_HEIGHT, img.width,
+                      img.height - TIME_HEIGHT)
+
+
+def menu_height(img):
+    """Rows at the top that belong to the menu bar: the first row, from the
+    top, that is black at both ends of the window."""
+    for y in range(min(img.height, 80)):
+        if img.pixel(0, y) == (0, 0, 0) and img.pixel(img.width - 1, y) == (0, 0, 0):
+            return y
+    return 0
+
+
+def scene(img, top):
+    """The client area without the clock panel: the robot's part."""
+    w, h = img.width, img.height
+    upper = img.region(0, top, w, h - PANEL_HEIGHT)
+    lower = img.region(0, h - PANEL_HEIGHT, w - PANEL_WIDTH, h)
+    return upper + lower
+
+
+def lit(data):
+    """Pixels brighter than the black ground."""
+    return sum(1 for i in range(0, len(data), 3)
+               if data[i] > 24 or data[i + 1] > 24 or data[i + 2] > 24)
+
+
+def check_shows(prog, seconds=3.0, patience=25.0):
+    """The window still shows what it should: the clock panel in the lower
+    right corner, the time text changing, the robot on screen and moving.
+    Looks for `seconds`; when the robot is out of view then (an idle spell
+    or a shot beyond a window that has just shrunk, a fall and its way back
+    in) it looks on for up to `patience` seconds more.
+    Returns a list of complaints (empty when all is well)."""
+    if not prog.alive():
+        return ["the program ended (status %s)" % prog.proc.returncode]
+    shots = []
+    start = time.monotonic()
+    first = top = None
+    while True:
+        shot = prog.shot()
+        if first is None:
+            first, top = shot, menu_height(shot)
+        if shot.width == first.width and shot.height == first.height:
+            shots.append(shot)
+        elapsed = time.monotonic() - start
+        if elapsed >= seconds and len(shots) >= 4:
+            scenes = [scene(s, top) for s in shots]
+            robot = len(set(scenes)) >= 2 and max(lit(s) for s in scenes) >= 200
+            if robot or elapsed >= seconds + patience:
+                break
+        time.sleep(0.15)
+    problems = []
+    ok, why = panel_ok(first, top)
+    if not ok:
+        problems.append(why)
+    if len({time_box(s) for s in shots}) < 2:
+        problems.append("the time box did not change in %.1f s" % elapsed)
+    if len(set(scenes)) < 2:
+        problems.append("the robot's area did not change in %.1f s" % elapsed)
+    if max(lit(s) for s in scenes) < 200:
+        problems.append("no robot on screen in %.1f s" % elapsed)
+    if not prog.alive():
+        problems.append("the program ended (status %s)" % prog.proc.returncode)
+    return problems
+
+
+class FastKeys:
+    """Key presses through the XTEST extension by way of ctypes, for rates
+    that xdotool (one round trip a key) cannot reach."""
+
+    def __init__(self, session):
+        import ctypes
+        import ctypes.util
+        self.ct = ctypes
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(session.display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open %s" % session.display)
+
+    def code(self, name):
+        return self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
+
+    def chords(self, chords, per_second):
+        """Presses each chord ("alt+j") in turn, paced to per_second."""
+        start = time.monotonic()
+        for n, chord in enumerate(chords):
+            codes = [self.code({"alt": "Alt_L", "ctrl": "Control_L"}.get(k, k))
+                     for k in chord.split("+")]
+            for c in codes:
+                self.xtst.XTestFakeKeyEvent(self.dpy, c, 1, 0)
+            for c in reversed(codes):
+                self.xtst.XTestFakeKeyEvent(self.dpy, c, 0, 0)
+            self.x11.XFlush(self.dpy)
+            ahead = start + (n + 1) / per_second - time.monotonic()
+            if ahead > 0:
+                time.sleep(ahead)
+        self.x11.XSync(self.dpy, 0)
+        return time.monotonic() - start
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
