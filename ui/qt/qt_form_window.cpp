@@ -76,11 +76,15 @@ protected:
         QPainter painter(this);
         for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
         if (beam_.isEmpty() || !event->region().intersects(beam_)) return;
-        painter.fillRect(beam_, beamFill_);
+        // The beam runs far past the window's right edge. Cut to a little
+        // more than the client area, its border still falls outside there,
+        // and the engine is spared the invisible rest.
+        const QRect beam = beam_ & rect().adjusted(-2, -2, 2, 2);
+        painter.fillRect(beam, beamFill_);
         // The border lies inside the shape's own rectangle.
         painter.setPen(QPen(beamBorder_, design::BeamBorderPixels));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(beam_.adjusted(0, 0, -1, -1));
+        painter.drawRect(beam.adjusted(0, 0, -1, -1));
     }
 
     void resizeEvent(QResizeEvent*) override { owner_.OnResize(); }

@@ -186,5 +186,99 @@ TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
     Sprite().removeEventFilter(&counter);
 }
 
+TEST_F(PictureTest, BeamBorderEndsWithTheBeamInsideTheWindow) {
+    // A short beam ending inside the client area shows its right border.
+    Stage stage = StageWith(-300, 0, 0);
+    stage.Cannon2 = {100, 100, 150, 40, true};
+    window->ShowStage(stage);
+    const QImage picture = Picture();
+    EXPECT_EQ(picture.pixel(249, 120), BeamBorder());
+    EXPECT_EQ(picture.pixel(248, 120), BeamFill());
+    EXPECT_EQ(picture.pixel(250, 120), Black);
+    EXPECT_EQ(picture.pixel(100, 120), BeamBorder()) << "left border";
+    // One running past the right edge shows none there.
+    stage.Cannon2 = {100, 100, 28000, 40, true};
+    window->ShowStage(stage);
+    EXPECT_EQ(Picture().pixel(371, 120), BeamFill());
+}
+
+// The clock boxes keep a picture of themselves while they have no focus;
+// what they show must never go stale.
+TEST_F(PictureTest, ClockPanelLooksTheSameWhileTheRobotWalksBehindIt) {
+    const QRect panel = Panel();
+    const QImage before = Picture().copy(panel);
+    for (int left = 120; left <= 300; left += 30) {
+        window->ShowStage(StageWith(left, 200, left / 30 % 10));
+        EXPECT_EQ(Picture().copy(panel), before) << left;
+    }
+}
+
+TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
+    const QRect panel = Panel();
+    const QImage start = Picture().copy(panel);
+    clock.reading.Second = 8;
+    window->OnTimer2();
+    window->ShowStage(StageWith(200, 200, 3));  // a repaint from beneath
+    const QImage ticked = Picture().copy(panel);
+    EXPECT_NE(ticked, start) << "the new second must show";
+
+    Date().setFocus();
+    QTest::keyClicks(&Date(), QStringLiteral("x"));
+    ASSERT_EQ(Date().text(), QStringLiteral("3月5日(水)x"));
+    Main().resize(Main().size() + QSize(0, 1));  // Resize takes the focus back
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Main().focusWidget(), &Sprite());
+    QTest::qWait(20);
+    window->ShowStage(StageWith(210, 200, 4));
+    const QImage typed = Picture().copy(Panel());
+    // The date box now shows the typed text, unfocused: the same as a
+    // plain line edit of its settings draws.
+    QLineEdit plain;
+    plain.setFrame(false);
+    plain.setTextMargins(0, 0, 0, 0);
+    plain.setPalette(Date().palette());
+    plain.setFont(Date().font());
+    plain.setAlignment(Date().alignment());
+    plain.resize(Date().size());
+    plain.setText(Date().text());
+    plain.setCursorPosition(Date().cursorPosition());
+    const QImage fresh = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(typed.copy(QRect(QPoint(0, 0), Date().size())), fresh);
+    EXPECT_NE(typed.copy(QRect(QPoint(0, 0), Date().size())), ticked.copy(QRect(QPoint(0, 0), Date().size())));
+}
+
+// Run with QT_SCALE_FACTOR=2 (its own CTest entry); skipped otherwise.
+class HighDpiPicture : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        if (Main().devicePixelRatioF() != 2.0) GTEST_SKIP() << "needs device pixel ratio 2";
+    }
+};
+
+TEST_F(HighDpiPicture, StagePixelsAreDeviceIndependent) {
+    EXPECT_EQ(Client().size(), QSize(372, 473));
+    EXPECT_DOUBLE_EQ(window->Screen().TwipsPerPixelX, 15);
+    window->ShowStage(StageWith(20, 30, 3));
+    QCoreApplication::processEvents();
+    const QImage picture = Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(744, 946));
+    // The frame fills the box at twice the pixels, smoothly scaled: each
+    // device pixel is close to the frame pixel it comes from.
+    const QImage frame = FrameImage(3);
+    int far = 0, compared = 0;
+    for (int y = 0; y < 350; y += 7)
+        for (int x = 0; x < 230; x += 5) {
+            const QRgb want = frame.pixel(x, y);
+            const QRgb got = picture.pixel(2 * (20 + x) + 1, 2 * (30 + y) + 1);
+            ++compared;
+            if (std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                    std::abs(qBlue(want) - qBlue(got)) > 120)
+                ++far;
+        }
+    EXPECT_LT(far, compared / 20) << far << " of " << compared;
+    EXPECT_EQ(picture.pixel(2 * 19, 2 * 200), Black) << "left of the box";
+}
+
 }  // namespace
 }  // namespace mekkoro::testing
