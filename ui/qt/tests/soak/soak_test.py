@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The real window for a long while under Xvfb and openbox, with menu
+commands, clicks, resizes and maximise/restore at random times. Passes when
+the program never ends, its ticks keep coming (the robot's area keeps
+changing), its clock keeps going (the time box changes every second), and
+its resident memory, read at one and the same window size, grows by at most
+256 KB from the end of the first minute to the end of the run.
+
+    soak_test.py --program PATH [--seconds N] [--seed S] [--no-memory-check]
+
+N is 1800 (30 minutes) unless given, at most 86400 (24 hours).
+"""
+
+import argparse
+import os
+import random
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
+import xharness as xh  # noqa: E402
+
+GROWTH_LIMIT_KB = 256
+WARM_UP = 60.0
+HEALTH_EVERY = 20.0
+
+
+def normal_rss(s, p):
+    """Resident memory in kB at a fixed normal window size, after the
+    window has settled: the median of five readings."""
+    p.wm_state("remove", "maximized_vert", "maximized_horz")
+    s.x("wmctrl", "-i", "-a", p.wid)
+    p.resize(400, 520)
+    time.sleep(2.0)
+    values = []
+    for _ in range(5):
+        values.append(p.status()["VmRSS"])
+        time.sleep(0.3)
+    return statistics.median(values), p.status()
+
+
+def act(s, p, rng, counts):
+    what = rng.choice(["key", "key", "key", "click", "resize", "maximise", "restore"])
+    counts[what] = counts.get(what, 0) + 1
+    if what == "key":
+        p.activate()
+        p.key("alt+" + rng.choice("jklnm"))
+    elif what == "click":
+        # One of the five menu items along the menu bar.
+        x = rng.choice([30, 130, 210, 272, 322])
+        s.x("xdotool", "mousemove", "--window", p.wid, str(x), "9", "click", "1")
+    elif what == "resize":
+        p.resize(rng.randint(1, 1200), rng.randint(1, 950))
+    elif what == "maximise":
+        p.wm_state("add", "maximized_vert", "maximized_horz")
+    else:
+        p.wm_state("remove", "maximized_vert", "maximized_horz")
+        s.x("wmctrl", "-i", "-a", p.wid)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--seconds", type=float, default=1800)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--no-memory-check", action="store_true",
+                        help="for sanitized builds, whose allocator keeps freed memory")
+    args = parser.parse_args()
+    seconds = max(WARM_UP + 20, min(args.seconds, 86400))
+    seed = args.seed if args.seed is not None else int(time.time())
+    rng = random.Random(seed)
+    print("soak: %.0f s, seed %d" % (seconds, seed), flush=True)
+
+    failures = []
+    counts = {}
+    with xh.XSession() as s:
+        p = s.start([os.path.abspath(args.program)])
+        p.activate()
+        start = time.monotonic()
+        next_health = start + HEALTH_EVERY
+        baseline = None
+        checks = 0
+        peak = 0
+        while True:
+            now = time.monotonic()
+            if not p.alive():
+                failures.append("the program ended after %.0f s (status %s): %s"
+                                % (now - start, p.proc.returncode, p.stderr()[-500:]))
+                break
+            if baseline is None and now - start >= WARM_UP:
+                baseline, status = normal_rss(s, p)
+                print("soak: after %.0f s resident %d kB (anonymous %d kB)"
+                      % (now - start, baseline, status["RssAnon"]), flush=True)
+            if now >= next_health:
+                problems = xh.check_shows(p, 2.5)
+                checks += 1
+                if problems:
+                    failures.append("at %.0f s: %s" % (now - start, "; ".join(problems)))
+                    break
+                next_health = time.monotonic() + HEALTH_EVERY
+            if now - start >= seconds:
+                break
+            peak = max(peak, p.status()["VmRSS"])
+            act(s, p, rng, counts)
+            time.sleep(rng.uniform(0.05, 1.5))
+
+        if not failures:
+            problems = xh.check_shows(p, 2.5)
+            checks += 1
+            if problems:
+                failures.append("at the end: " + "; ".join(problems))
+        if not failures:
+            final, status = normal_rss(s, p)
+            growth = final - baseline
+            print("soak: at the end resident %d kB (anonymous %d kB), growth %+d kB, "
+                  "peak %d kB" % (final, status["RssAnon"], growth, peak), flush=True)
+            if growth > GROWTH_LIMIT_KB and not args.no_memory_check:
+                failures.append("resident memory grew by %d kB after the first minute "
+                                "(at most %d kB)" % (growth, GROWTH_LIMIT_KB))
+        print("soak: %d actions %s, %d health checks" % (
+            sum(counts.values()), dict(sorted(counts.items())), checks), flush=True)
+    for f in failures:
+        print("FAIL  " + f)
+    print("ok    soak" if not failures else "soak failed (seed %d)" % seed)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
