@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Every benchmark figure of the program in one run; see bench/run-all."""
+
+import argparse
+import glob
+import os
+import random
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "ui", "qt", "tests", "faults"))
+import xharness as xh  # noqa: E402
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+figures = {}
+
+
+def say(text=""):
+    print(text, flush=True)
+
+
+def machine():
+    cpu = "?"
+    for line in open("/proc/cpuinfo"):
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+    qt = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6core6"],
+                        capture_output=True, text=True).stdout or "?"
+    say("machine: nproc %d, CPU %s, kernel %s, Qt %s" % (os.cpu_count(), cpu, os.uname().release, qt))
+
+
+def walker(build):
+    say("\n== walker: cost of one tick (Google Benchmark)")
+    exe = os.path.join(build, "bench", "walker_bench")
+    out = subprocess.run([exe, "--benchmark_min_time=0.5"], capture_output=True, text=True).stdout
+    say(out.rstrip())
+    for m in re.finditer(r"^(\S+)\s+([\d.]+) ns\s+([\d.]+) ns", out, re.M):
+        figures["walker %s ns" % m.group(1)] = float(m.group(2))
+
+
+def callgrind_totals(path):
+    total = 0
+    names = {}
+    calls = 0
+    pending = None
+    for line in open(path, errors="replace"):
+        if line.startswith(("summary:", "totals:")):
+            total = int(line.split()[1])
+        m = re.match(r"^c?fn=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
+        if m:
+            if m.group(2):
+                names[m.group(1)] = m.group(2)
+            pending = m.group(1) if line.startswith("cfn=") else None
+            continue
+        if line.startswith("calls=") and pending is not None:
+            if "Form1::Timer1Tick" in names.get(pending, ""):
+                calls += int(line.split("=")[1].split()[0])
+            pending = None
+    return total, calls
+
+
+def instructions(build, seconds):
+    say("\n== the whole program's instructions per animation tick (callgrind, offscreen)")
+    script = os.path.join(HERE, "qt", "measure.sh")
+    if os.path.exists(script):
+        say("(from bench/qt/measure.sh)")
+        r = subprocess.run(["bash", script], capture_output=True, text=True, cwd=ROOT)
+        say((r.stdout + r.stderr).rstrip())
+        return
+    program = os.path.join(build, "ui", "qt", "mekkoro")
+    with tempfile.TemporaryDirectory() as tmp:
+        env = xh.clean_env()
+        env.update(QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp)
+        out = os.path.join(tmp, "callgrind.out")
+        proc = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                 program], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(8)   # start-up under valgrind, then the first ticks
+            subprocess.run(["callgrind_control", "-z", str(proc.pid)], cwd=tmp,
+                           capture_output=True)
+            time.sleep(seconds)
+            subprocess.run(["callgrind_control", "-d", str(proc.pid)], cwd=tmp,
+                           capture_output=True)
+            time.sleep(1)
+        finally:
+            proc.kill()
+            proc.wait()
+        dumps = sorted(f for f in glob.glob(out + "*") if not f.endswith(out))
+        dumps = [f for f in glob.glob(out + ".*")] or dumps
+        best = None
+        for f in dumps:
+            total, calls = callgrind_totals(f)
+            if calls and (best is None or calls > best[1]):
+                best = (total, calls)
+        if not best:
+            say("no dump with ticks in it")
+            return
+        total, calls = best
+        say("%.0f s offscreen: %d instructions over %d ticks (Timer1, Timer2, painting, "
+            "the event loop: everything)" % (seconds, total, calls))
+        figures["instructions per tick"] = total / calls
+        say("instructions per tick: %.0f" % (total / calls))
+
+
+def sample(proc_pid, xvfb_pid, seconds, mover):
+    c0, x0, t0 = xh.cpu_ticks(proc_pid), xh.cpu_ticks(xvfb_pid), time.monotonic()
+    end = t0 + seconds
+    while time.monotonic() < end:
+        mover()
+        time.sleep(min(2.0, max(0.0, end - time.monotonic())))
+    c1, x1, t1 = xh.cpu_ticks(proc_pid), xh.cpu_ticks(xvfb_pid), time.monotonic()
+    return (100.0 * (c1 - c0) / CLK_TCK / (t1 - t0), 100.0 * (x1 - x0) / CLK_TCK / (t1 - t0))
+
+
+def side_by_side(build, seconds):
+    say("\n== side by side under one Xvfb with openbox, %.0f s each, animating" % seconds)
+    programs = [("mekkoro", [os.path.join(build, "ui", "qt", "mekkoro")]),
+                ("oneko", ["oneko"]),
+                ("floor", [os.path.join(build, "bench", "floor", "mekkoro-floor")])]
+    rows = {}
+    rng = random.Random(5)
+    with xh.XSession() as s:
+        def mover():
+            # oneko chases the pointer; the others do not mind it.
+            s.x("xdotool", "mousemove", str(rng.randint(50, 1200)), str(rng.randint(50, 950)))
+        for name, argv in programs:
+            p = s.start(argv, wait_window=False)
+            time.sleep(3)
+            cpu, xcpu = sample(p.pid, s.xvfb.pid, seconds, mover)
+            st = p.status()
+            rows[name] = (cpu, xcpu, st["VmRSS"], st["RssAnon"])
+            p.stop()
+            time.sleep(1)
+    say("%-8s %10s %10s %12s %12s" % ("", "CPU %", "Xvfb CPU %", "VmRSS kB", "RssAnon kB"))
+    for name, (cpu, xcpu, rss, anon) in rows.items():
+        say("%-8s %10.3f %10.3f %12d %12d" % (name, cpu, xcpu, rss, anon))
+        figures["%s CPU %%" % name] = cpu
+        figures["%s VmRSS kB" % name] = rss
+        figures["%s RssAnon kB" % name] = anon
+    m = rows["mekkoro"]
+    for other in ("oneko", "floor"):
+        o = rows[other]
+        ratio = lambda a, b: a / b if b else float("inf")
+        say("mekkoro / %-6s CPU x%.2f   VmRSS x%.2f   RssAnon x%.2f"
+            % (other, ratio(m[0], o[0]), ratio(m[2], o[2]), ratio(m[3], o[3])))
+
+
+def startup(build, runs):
+    say("\n== start-up: exec to first frame, %d runs (Xvfb, no window manager)" % runs)
+    tool = os.path.join(build, "bench", "firstframe", "mekkoro-first-frame")
+    if not os.path.exists(tool):
+        say("mekkoro-first-frame was not built (XCB headers missing)")
+        return
+    with xh.XSession(wm=False) as s:
+        out = s.x(tool, "--runs", str(runs), os.path.join(build, "ui", "qt", "mekkoro"),
+                  timeout=60 + 15 * runs)
+    say(out.rstrip())
+    m = re.search(r"median mapped_ms ([\d.-]+) panel_ms ([\d.-]+) frame_ms ([\d.-]+)", out)
+    if m:
+        figures["start-up to first frame ms (median)"] = float(m.group(3))
+        figures["start-up to window shown ms (median)"] = float(m.group(2))
+
+
+def cadence(build, seconds):
+    say("\n== tick cadence of Timer1 over %.0f s, idle and with two busy cores" % seconds)
+    tool = os.path.join(build, "bench", "cadence", "mekkoro-cadence")
+    with xh.XSession(wm=False) as s:
+        for label in ("idle", "loaded"):
+            hogs = []
+            if label == "loaded":
+                hogs = [subprocess.Popen(["yes"], stdout=subprocess.DEVNULL) for _ in range(2)]
+            try:
+                out = s.x(tool, str(seconds), timeout=seconds + 60)
+            finally:
+                for h in hogs:
+                    h.kill()
+                    h.wait()
+            say("%-6s %s" % (label, out.strip()))
+            m = re.search(r"mean_ms ([\d.]+) .*p99_ms ([\d.]+)", out)
+            if m:
+                figures["cadence %s mean ms" % label] = float(m.group(1))
+                figures["cadence %s p99 ms" % label] = float(m.group(2))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--side-seconds", type=float, default=60)
+    parser.add_argument("--cadence-seconds", type=float, default=300)
+    parser.add_argument("--callgrind-seconds", type=float, default=30)
+    parser.add_argument("--startup-runs", type=int, default=9)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    machine()
+    walker(build)
+    instructions(build, args.callgrind_seconds)
+    side_by_side(build, args.side_seconds)
+    startup(build, args.startup_runs)
+    cadence(build, args.cadence_seconds)
+    say("\n== figures")
+    for k, v in figures.items():
+        say("%-40s %12.3f" % (k, v))
+
+
+if __name__ == "__main__":
+    main()
