@@ -22,6 +22,7 @@
 
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frames.h"
+#include "ui/qt/x11_frame.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -339,6 +340,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     if (bar->heightForWidth(client.width()) < 0)
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
+    // Start-up reads the outer size before the window is first shown.
+    announcedFrame_ = AskFrameExtents(*window_);
+
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setTimerType(Qt::PreciseTimer);
     timer1_.setInterval(design::Timer1Interval);
@@ -370,8 +374,12 @@ QLineEdit& QtFormWindow::Box(ClockBox box) const {
 QMargins QtFormWindow::FrameMargins() const {
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
-    const QMargins now(inner.left() - outer.left(), inner.top() - outer.top(),
-                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    QMargins now(inner.left() - outer.left(), inner.top() - outer.top(),
+                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Until the window is first shown Qt knows no frame; the window
+    // manager has told us the one it will draw.
+    if (now.isNull() && !window_->testAttribute(Qt::WA_WState_Visible) && announcedFrame_)
+        now = *announcedFrame_;
     // The sizes are set for the normal state, whose frame may differ from a
     // maximised one; and a restore asked for just before has not reached
     // the window manager yet. A maximised frame is never wider than the
@@ -389,7 +397,9 @@ PixelSize QtFormWindow::ClientSize() const {
 
 OuterTwips QtFormWindow::OuterSize() const {
     const Stage::ScreenMetrics metrics = Screen();
-    const QRect outer = window_->frameGeometry();
+    QSize outer = window_->frameGeometry().size();
+    if (outer == window_->size() && !window_->isVisible() && announcedFrame_)
+        outer = window_->size().grownBy(*announcedFrame_);
     return {outer.width() * metrics.TwipsPerPixelX, outer.height() * metrics.TwipsPerPixelY};
 }
 
@@ -471,8 +481,9 @@ void QtFormWindow::EndProgram() {
     // the X server destroys our windows when the connection drops; the
     // flush only makes the hide reach it first.
 #ifdef MEKKORO_HAVE_XCB
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        xcb_flush(x11->connection());
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
+    }
 #endif
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);

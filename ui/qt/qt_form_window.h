@@ -5,11 +5,13 @@
 // and the two clock boxes. It translates Qt's events into Form1's handlers
 // and draws the stage; it decides nothing itself.
 
+#include <QMargins>
 #include <QPixmap>
 #include <QRect>
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "ui/form1.h"
@@ -92,6 +94,7 @@ private:
     std::array<QPixmap, design::FrameCount> frames_;
     QRect beam_;  // in client pixels; empty while hidden
     mutable QMargins normalFrame_;
+    std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
 };
 
 }  // namespace mekkoro::qt

@@ -78,12 +78,12 @@ void Report(ProbeWindow& window, Form1& form) {
     const QList<QAction*> actions = window.Window().menuBar()->actions();
     std::printf(
         "report outer=%dx%d client=%.0fx%.0f maximized=%d level=%d smaller=%d bigger=%d "
-        "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d\n",
+        "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d areaheight=%.0f\n",
         frame.width(), frame.height(), client.Width, client.Height,
         window.Window().isMaximized() ? 1 : 0, form.SizeLevel(),
         actions.at(3)->isEnabled() ? 1 : 0, actions.at(4)->isEnabled() ? 1 : 0, w.Mode, w.Phase,
         w.JumpRequest, w.CannonRequest, w.FallRequest, static_cast<double>(w.PosX),
-        form.stage().Mekkoro.Frame);
+        form.stage().Mekkoro.Frame, static_cast<double>(w.AreaHeight));
     std::fflush(stdout);
 }
 

@@ -138,6 +138,9 @@ def main():
         check(r["outer"] == outside, "the window's outer size %s is the one on screen %s"
               % (r["outer"], outside))
         check(r["smaller"] == "0" and r["bigger"] == "1", "Smaller greyed, Bigger enabled")
+        check(r["areaheight"] == outside.split("x")[1],
+              "start-up read the outer height %s that the window has on screen (got %s)"
+              % (outside.split("x")[1], r["areaheight"]))
 
         probe.send("hold")
         probe.expect("held")

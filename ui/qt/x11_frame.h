@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+namespace mekkoro::qt {
+
+// The frame the window manager will put around this top-level window,
+// asked for before the window is first shown (_NET_REQUEST_FRAME_EXTENTS),
+// so that start-up can read the window's outer size as the user will see
+// it. Nothing on other platforms, or with a window manager that does not
+// answer.
+std::optional<QMargins> AskFrameExtents(QWidget& window);
+
+}  // namespace mekkoro::qt
