@@ -6,6 +6,7 @@ import glob
 import os
 import random
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -68,12 +69,20 @@ def callgrind_totals(path):
 
 def instructions(build, seconds):
     say("\n== the whole program's instructions per animation tick (callgrind, offscreen)")
-    script = os.path.join(HERE, "qt", "measure.sh")
-    if os.path.exists(script):
-        say("(from bench/qt/measure.sh)")
-        r = subprocess.run(["bash", script], capture_output=True, text=True, cwd=ROOT)
-        say((r.stdout + r.stderr).rstrip())
-        return
+    for script in ("measure.sh", "measure.py"):
+        path = os.path.join(HERE, "qt", script)
+        if os.path.exists(path):
+            say("-- the Qt backend's own measurement, bench/qt/%s:" % script)
+            cmd = ["bash", path] if script.endswith(".sh") else [sys.executable, path]
+            r = subprocess.run(cmd + ["--build", build, "--seconds", "20"], capture_output=True,
+                               text=True, cwd=ROOT)
+            say((r.stdout + r.stderr).rstrip())
+            m = re.search(r"instructions per[^\d\n]*([\d,]+)", r.stdout)
+            if m:
+                figures["instructions per tick (bench/qt)"] = float(m.group(1).replace(",", ""))
+            break
+    say("-- this script's own: callgrind zeroed after start-up, dumped %.0f s later"
+        % seconds)
     program = os.path.join(build, "ui", "qt", "mekkoro")
     with tempfile.TemporaryDirectory() as tmp:
         env = xh.clean_env()
@@ -123,7 +132,7 @@ def sample(proc_pid, xvfb_pid, seconds, mover):
 def side_by_side(build, seconds):
     say("\n== side by side under one Xvfb with openbox, %.0f s each, animating" % seconds)
     programs = [("mekkoro", [os.path.join(build, "ui", "qt", "mekkoro")]),
-                ("oneko", ["oneko"]),
+                ("oneko", [shutil.which("oneko") or "/usr/games/oneko"]),
                 ("floor", [os.path.join(build, "bench", "floor", "mekkoro-floor")])]
     rows = {}
     rng = random.Random(5)
@@ -160,9 +169,10 @@ def startup(build, runs):
         say("mekkoro-first-frame was not built (XCB headers missing)")
         return
     with xh.XSession(wm=False) as s:
-        out = s.x(tool, "--runs", str(runs), os.path.join(build, "ui", "qt", "mekkoro"),
-                  timeout=60 + 15 * runs)
-    say(out.rstrip())
+        r = subprocess.run([tool, "--runs", str(runs), os.path.join(build, "ui", "qt", "mekkoro")],
+                           env=s.env, capture_output=True, text=True, timeout=60 + 15 * runs)
+    out = r.stdout
+    say(out.rstrip() or "mekkoro-first-frame failed (%d): %s" % (r.returncode, r.stderr.strip()))
     m = re.search(r"median mapped_ms ([\d.-]+) panel_ms ([\d.-]+) frame_ms ([\d.-]+)", out)
     if m:
         figures["start-up to first frame ms (median)"] = float(m.group(3))
