@@ -24,13 +24,17 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     if (const auto problem = mekkoro::qt::DisplayProblem()) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
     qInstallMessageHandler(QuietMessages);
-    QApplication app(argc, argv);
+    // The program takes no command line: Qt sees only the program's name,
+    // so options such as -platform or -style are not taken from it either.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
 
