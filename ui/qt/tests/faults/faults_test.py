@@ -239,6 +239,10 @@ def case_clock_jumps(c):
     zone's daylight-saving change passes, all while the program runs."""
     if not os.path.exists(FAKETIME_LIB):
         raise Skip("libfaketime is not installed")
+    if c.sanitized:
+        # AddressSanitizer reads the clock before libfaketime is ready, and
+        # the two deadlock; the plain build runs this case.
+        raise Skip("libfaketime cannot be preloaded into a sanitized build")
     with xh.XSession() as s:
         stamp = os.path.join(s.tmp.name, "faketime")
         with open(stamp, "w") as f:
@@ -290,6 +294,10 @@ def case_time_zones(c):
     sides of a daylight-saving change."""
     if not os.path.exists(FAKETIME_LIB):
         raise Skip("libfaketime is not installed")
+    if c.sanitized:
+        # AddressSanitizer reads the clock before libfaketime is ready, and
+        # the two deadlock; the plain build runs this case.
+        raise Skip("libfaketime cannot be preloaded into a sanitized build")
     with xh.XSession(wm=False, screen="2300x1040x24") as s:
         # 2024-03-10 06:59:50 UTC is 01:59:50 EST; ten seconds later New
         # York moves to 03:00:00 EDT.
