@@ -83,6 +83,13 @@ class XSession:
         runtime = os.path.join(self.tmp.name, "runtime")
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
+        # The server has answered on the pipe; wait until clients get in.
+        end = time.monotonic() + 15
+        while subprocess.run(["xprop", "-root", "-len", "1"], env=self.env,
+                             capture_output=True).returncode != 0:
+            if time.monotonic() > end or self.xvfb.poll() is not None:
+                raise RuntimeError("Xvfb on %s takes no clients" % self.display)
+            time.sleep(0.05)
         if self.wm:
             self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
