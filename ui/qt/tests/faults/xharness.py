@@ -33,6 +33,13 @@ def clean_env():
 
 
 def _kill(proc):
+    # A wrapper's children (strace's tracee) first, each by its id.
+    if proc is not None and proc.poll() is None:
+        for pid in reversed(descendants(proc.pid)):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
     if proc is not None and proc.poll() is None:
         try:
             proc.send_signal(signal.SIGKILL)
