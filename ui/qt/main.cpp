@@ -32,6 +32,14 @@ int main(int, char** argv) {
     qInstallMessageHandler(QuietMessages);
     // The program takes no command line: Qt sees only the program's name,
     // so options such as -platform or -style are not taken from it either.
+    // The program talks to nothing but its display. Qt's accessibility
+    // bridge would reach for the session bus (and, with none running, have
+    // a bus daemon started); an address no transport takes keeps it off.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    // The menu bar stays inside the window on every desktop; nor does Qt
+    // then look for a desktop-wide menu on the session bus.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
