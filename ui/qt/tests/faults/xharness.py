@@ -73,6 +73,21 @@ class XSession:
         self.close()
 
     def _start(self):
+        # Servers started at the same moment by parallel tests can pick the
+        # same display number; the loser exits, and a new server picks anew.
+        for attempt in range(5):
+            try:
+                self._start_server()
+                break
+            except RuntimeError:
+                _kill(self.xvfb)
+                self.xvfb = None
+                if attempt == 4:
+                    raise
+                time.sleep(0.2 + 0.3 * attempt)
+        self._start_wm()
+
+    def _start_server(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
@@ -88,7 +103,7 @@ class XSession:
         self.env = clean_env()
         self.env["DISPLAY"] = self.display
         runtime = os.path.join(self.tmp.name, "runtime")
-        os.mkdir(runtime, 0o700)
+        os.makedirs(runtime, 0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
         # The server has answered on the pipe; wait until clients get in.
         end = time.monotonic() + 15
@@ -97,6 +112,8 @@ class XSession:
             if time.monotonic() > end or self.xvfb.poll() is not None:
                 raise RuntimeError("Xvfb on %s takes no clients" % self.display)
             time.sleep(0.05)
+
+    def _start_wm(self):
         if self.wm:
             self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

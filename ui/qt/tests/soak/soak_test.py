@@ -4,7 +4,11 @@ commands, clicks, resizes and maximise/restore at random times. Passes when
 the program never ends, its ticks keep coming (the robot's area keeps
 changing), its clock keeps going (the time box changes every second), and
 its resident memory, read at one and the same window size, grows by at most
-256 KB from the end of the first minute to the end of the run.
+256 KB from the end of the first minute to the end of the run. The figure
+checked is the anonymous part (the heap and the stacks): what a leak grows.
+The rest is shared libraries, paged in as code paths are first used, and the
+window's shared-memory picture, which keeps the size of the largest window
+seen; both are printed.
 
     soak_test.py --program PATH [--seconds N] [--seed S] [--no-memory-check]
 
@@ -91,6 +95,7 @@ def main():
                 break
             if baseline is None and now - start >= WARM_UP:
                 baseline, status = normal_rss(s, p)
+                baseline_anon = status["RssAnon"]
                 print("soak: after %.0f s resident %d kB (anonymous %d kB)"
                       % (now - start, baseline, status["RssAnon"]), flush=True)
             if now >= next_health:
@@ -113,12 +118,13 @@ def main():
                 failures.append("at the end: " + "; ".join(problems))
         if not failures:
             final, status = normal_rss(s, p)
-            growth = final - baseline
-            print("soak: at the end resident %d kB (anonymous %d kB), growth %+d kB, "
-                  "peak %d kB" % (final, status["RssAnon"], growth, peak), flush=True)
+            growth = status["RssAnon"] - baseline_anon
+            print("soak: at the end resident %d kB (%+d kB; anonymous %d kB, %+d kB), "
+                  "peak %d kB" % (final, final - baseline, status["RssAnon"], growth, peak),
+                  flush=True)
             if growth > GROWTH_LIMIT_KB and not args.no_memory_check:
-                failures.append("resident memory grew by %d kB after the first minute "
-                                "(at most %d kB)" % (growth, GROWTH_LIMIT_KB))
+                failures.append("anonymous resident memory grew by %d kB after the first "
+                                "minute (at most %d kB)" % (growth, GROWTH_LIMIT_KB))
         print("soak: %d actions %s, %d health checks" % (
             sum(counts.values()), dict(sorted(counts.items())), checks), flush=True)
     for f in failures:
