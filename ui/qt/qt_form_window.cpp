@@ -243,8 +243,9 @@ private:
 QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     // Qt moves an opaque child by copying its old pixels to the new place.
     // The sprite box moves on nearly every tick with a new frame that
-    // repaints it anyway, so the copy would be wasted work each tick.
-    if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
+    // repaints it anyway, so the copy would be wasted work each tick; and
+    // with the copy the window stops showing what a full repaint draws.
+    qputenv("QT_NO_FAST_MOVE", "1");
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
     window_->setWindowIcon(QIcon(IconResource()));

@@ -2,6 +2,7 @@
 // clock panel.
 
 #include <QImageReader>
+#include <QScreen>
 
 #include <cstdlib>
 
@@ -245,6 +246,46 @@ TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
     const QImage fresh = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(typed.copy(QRect(QPoint(0, 0), Date().size())), fresh);
     EXPECT_NE(typed.copy(QRect(QPoint(0, 0), Date().size())), ticked.copy(QRect(QPoint(0, 0), Date().size())));
+}
+
+// The sprite box paints only what has changed since its last paint into
+// the window; what the window shows must be what a full repaint draws.
+TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
+    const auto onScreen = [this] {
+        QCoreApplication::processEvents();
+        const QPoint at = Client().mapTo(&Main(), QPoint(0, 0));
+        return Main().screen()->grabWindow(Main().winId()).toImage()
+            .convertToFormat(QImage::Format_RGB32).copy(QRect(at, Client().size()));
+    };
+    ASSERT_EQ(onScreen(), Picture());
+    std::srand(7);
+    const auto pick = [](int from, int to) { return from + std::rand() % (to - from + 1); };
+    for (int step = 0; step < 120; ++step) {
+        Stage stage = form->stage();
+        switch (step % 6) {
+            case 0:  // a jump anywhere, the panel and the window's edges included
+                stage = StageWith(pick(-240, 380), pick(-40, 480), pick(0, 9));
+                break;
+            case 1:
+                stage.Cannon1 = {static_cast<double>(pick(60, 200)), static_cast<double>(pick(20, 90)),
+                                 pick(0, 1) == 1};
+                break;
+            case 2:
+                stage.Cannon2 = {static_cast<double>(pick(-50, 300)), static_cast<double>(pick(0, 460)),
+                                 28000, 40, pick(0, 2) > 0};
+                break;
+            case 3:
+                if (step % 24 == 3) Main().resize(Main().size() + QSize(pick(-30, 30), pick(-30, 30)));
+                break;
+            default:  // walking steps, up, down and back
+                stage.Mekkoro.Left += pick(-12, 12);
+                stage.Mekkoro.Top += pick(-6, 6);
+                stage.Mekkoro.Frame = pick(0, 9);
+        }
+        window->ShowStage(stage);
+        ASSERT_EQ(onScreen(), Picture()) << "step " << step;
+        if (step % 10 == 9) Tick(5);
+    }
 }
 
 // Run with QT_SCALE_FACTOR=2 (its own CTest entry); skipped otherwise.
