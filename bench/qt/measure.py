@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "qt", "tests", "faults"))
+import xharness  # noqa: E402
+
 GOALS = {"instructions": 40000, "cpu": 0.3, "rss": 40.0, "first_frame": 100.0}
 
 
@@ -60,20 +63,10 @@ def callgrind_run(program, seconds, workdir):
 
 
 def start_x():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp", "-dpi", "96"], pass_fds=(write_fd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    ready, _, _ = select.select([read_fd], [], [], 10)
-    number = os.read(read_fd, 32).decode().strip() if ready else ""
-    os.close(read_fd)
-    if not number:
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
+    xvfb, display = xharness.start_xvfb()
     env = {k: v for k, v in os.environ.items()
            if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR")}
-    env["DISPLAY"] = ":" + number
+    env["DISPLAY"] = display
     openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     end = time.monotonic() + 10

@@ -13,6 +13,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "faults"))
+import xharness  # noqa: E402
+
 failures = []
 
 
@@ -83,17 +86,7 @@ def wait_for(predicate, timeout=5.0):
 
 
 def start_display():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp", "-dpi", "96"], pass_fds=(write_fd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    ready, _, _ = select.select([read_fd], [], [], 10)
-    number = os.read(read_fd, 32).decode().strip() if ready else ""
-    os.close(read_fd)
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + number
+    return xharness.start_xvfb()
 
 
 def stop(proc):
@@ -219,7 +212,8 @@ def main():
             key(env, wid2[-1], "alt+F4")
         try:
             out, err = program.communicate(timeout=5)
-            check(program.returncode == 0, "Alt+F4 ends mekkoro with status 0")
+            check(program.returncode == 0,
+                  "Alt+F4 ends mekkoro with status 0 (got %s, %r)" % (program.returncode, err[-300:]))
             check(out == "" and err == "", "mekkoro prints nothing in normal use (%r %r)" % (out, err))
         except subprocess.TimeoutExpired:
             check(False, "Alt+F4 ends mekkoro")

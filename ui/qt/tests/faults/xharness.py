@@ -6,8 +6,8 @@ whether the window still shows what it should. Python standard library only.
 """
 
 import os
+import random
 import re
-import select
 import signal
 import subprocess
 import tempfile
@@ -48,6 +48,39 @@ def _kill(proc):
         proc.wait()
 
 
+def start_xvfb(screen="1280x1024x24"):
+    """Starts Xvfb on a display of its own and waits until it takes clients;
+    returns the process and the display name. Each try takes a random
+    display number: servers that parallel tests start at the same moment
+    with -displayfd can collide on one, and a client may then reach the
+    other test's server."""
+    rng = random.SystemRandom()
+    for _ in range(20):
+        number = rng.randrange(200, 30000)
+        if os.path.exists("/tmp/.X%d-lock" % number) or \
+                os.path.exists("/tmp/.X11-unix/X%d" % number):
+            continue
+        display = ":%d" % number
+        proc = subprocess.Popen(["Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp",
+                                 "-dpi", "96", "-noreset"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = clean_env()
+        env["DISPLAY"] = display
+        end = time.monotonic() + 15
+        while proc.poll() is None and time.monotonic() < end:
+            if subprocess.run(["xprop", "-root", "-len", "1"], env=env,
+                              capture_output=True).returncode == 0:
+                break
+            time.sleep(0.05)
+        # Still ours: a server that lost the number to another has ended.
+        time.sleep(0.1)
+        if proc.poll() is None and subprocess.run(
+                ["xprop", "-root", "-len", "1"], env=env, capture_output=True).returncode == 0:
+            return proc, display
+        _kill(proc)
+    raise RuntimeError("Xvfb did not start")
+
+
 class XSession:
     """Xvfb, and openbox when wm is true, for the life of a with-block."""
 
@@ -73,45 +106,13 @@ class XSession:
         self.close()
 
     def _start(self):
-        # Servers started at the same moment by parallel tests can pick the
-        # same display number; the loser exits, and a new server picks anew.
-        for attempt in range(5):
-            try:
-                self._start_server()
-                break
-            except RuntimeError:
-                _kill(self.xvfb)
-                self.xvfb = None
-                if attempt == 4:
-                    raise
-                time.sleep(0.2 + 0.3 * attempt)
-        self._start_wm()
-
-    def _start_server(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
-             "-nolisten", "tcp", "-dpi", "96", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        ready, _, _ = select.select([read_fd], [], [], 15)
-        number = os.read(read_fd, 32).decode().strip() if ready else ""
-        os.close(read_fd)
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+        self.xvfb, self.display = start_xvfb(self.screen)
         self.env = clean_env()
         self.env["DISPLAY"] = self.display
         runtime = os.path.join(self.tmp.name, "runtime")
         os.makedirs(runtime, 0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
-        # The server has answered on the pipe; wait until clients get in.
-        end = time.monotonic() + 15
-        while subprocess.run(["xprop", "-root", "-len", "1"], env=self.env,
-                             capture_output=True).returncode != 0:
-            if time.monotonic() > end or self.xvfb.poll() is not None:
-                raise RuntimeError("Xvfb on %s takes no clients" % self.display)
-            time.sleep(0.05)
+        self._start_wm()
 
     def _start_wm(self):
         if self.wm:
@@ -260,7 +261,15 @@ def cpu_ticks(pid):
 
 
 def geometry(session, wid):
-    info = session.x("xwininfo", "-id", wid)
+    # On a loaded machine a query can come back empty while the server is
+    # busy with the window; ask again before giving up.
+    for _ in range(20):
+        info = session.x("xwininfo", "-id", wid)
+        if "Absolute upper-left X" in info:
+            break
+        time.sleep(0.1)
+    else:
+        raise RuntimeError("xwininfo cannot read window %s" % wid)
     get = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
     return {"x": get("Absolute upper-left X"), "y": get("Absolute upper-left Y"),
             "width": get("Width"), "height": get("Height"),
