@@ -50,7 +50,7 @@ QStringList ClockFaces(design::ClockBox box) {
 }
 
 QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
-    const design::FontDesign& spec = design::ClockBoxOf(box).Font;
+    const design::FontDesign& designed = design::ClockBoxOf(box).Font;
     const Face& face =
         box == design::ClockBox::Date ? FirstInstalled(DateFaces) : FirstInstalled(TimeFaces);
 
@@ -62,7 +62,7 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
         if (other != families.front()) families << other;
     }
     font.setFamilies(families);
-    font.setPixelSize(static_cast<int>(std::lround(spec.PointSize * TwipsPerPoint / twipsPerPixelY)));
+    font.setPixelSize(static_cast<int>(std::lround(designed.PointSize * TwipsPerPoint / twipsPerPixelY)));
     font.setWeight(face.Weight);
     if (face.Style != nullptr) font.setStyleName(QString::fromLatin1(face.Style));
     font.setItalic(false);

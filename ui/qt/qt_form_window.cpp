@@ -290,17 +290,17 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     date_ = new ClockBoxEdit(client_);
     time_ = new ClockBoxEdit(client_);
     for (const ClockBox box : {ClockBox::Date, ClockBox::Time}) {
-        const design::ClockBoxDesign& spec = design::ClockBoxOf(box);
+        const design::ClockBoxDesign& box_design = design::ClockBoxOf(box);
         QLineEdit& edit = Box(box);
-        edit.setObjectName(QString::fromLatin1(spec.Name.data(),
-                                               static_cast<qsizetype>(spec.Name.size())));
+        edit.setObjectName(QString::fromLatin1(box_design.Name.data(),
+                                               static_cast<qsizetype>(box_design.Name.size())));
         edit.setFrame(false);
         edit.setTextMargins(0, 0, 0, 0);
         edit.setContentsMargins(0, 0, 0, 0);
         QPalette palette = edit.palette();
-        palette.setColor(QPalette::Base, ColourOf(spec.Back));
-        palette.setColor(QPalette::Window, ColourOf(spec.Back));
-        palette.setColor(QPalette::Text, ColourOf(spec.Text));
+        palette.setColor(QPalette::Base, ColourOf(box_design.Back));
+        palette.setColor(QPalette::Window, ColourOf(box_design.Back));
+        palette.setColor(QPalette::Text, ColourOf(box_design.Text));
         edit.setPalette(palette);
         // The box paints its blue itself. Left non-opaque for Qt, it does
         // not cut the sprite box's repaint into pieces where it overlaps:
@@ -308,13 +308,13 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
         // multi-threaded path of the raster engine.
         edit.setAutoFillBackground(false);
         edit.setFont(ClockFont(box, metrics.TwipsPerPixelY));
-        edit.setAlignment((spec.Align == design::Alignment::Centre ? Qt::AlignHCenter
+        edit.setAlignment((box_design.Align == design::Alignment::Centre ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft) |
                           Qt::AlignVCenter);
-        edit.setGeometry(RectOf(spec.Place.Left / metrics.TwipsPerPixelX,
-                                spec.Place.Top / metrics.TwipsPerPixelY,
-                                spec.Place.Width / metrics.TwipsPerPixelX,
-                                spec.Place.Height / metrics.TwipsPerPixelY));
+        edit.setGeometry(RectOf(box_design.Place.Left / metrics.TwipsPerPixelX,
+                                box_design.Place.Top / metrics.TwipsPerPixelY,
+                                box_design.Place.Width / metrics.TwipsPerPixelX,
+                                box_design.Place.Height / metrics.TwipsPerPixelY));
     }
 
     // Children stack in the order they are raised: back to front.
