@@ -16,8 +16,8 @@ std::optional<std::string> DisplayProblem(const char* qtQpaPlatform, const char*
                                           const char* waylandDisplay) {
     if (Set(qtQpaPlatform) || Set(display) || Set(waylandDisplay)) return std::nullopt;
     return std::string(
-        "mekkoro: no display found (DISPLAY is not set); run it under a desktop session "
-        "or e.g. xvfb-run ./build/ui/qt/mekkoro");
+        "mekkoro: no display found (DISPLAY is not set); run it in a desktop session "
+        "or under a virtual one, e.g. xvfb-run build-run/ui/qt/mekkoro");
 }
 
 std::optional<std::string> DisplayProblem() {
