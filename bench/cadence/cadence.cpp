@@ -17,6 +17,7 @@
 
 #include "clock/local_clock.h"
 #include "ui/form1.h"
+#include "ui/qt/application_setup.h"
 #include "ui/qt/qt_form_window.h"
 #include "walker/random_source.h"
 
@@ -38,6 +39,7 @@ public:
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     int qtArgc = 1;
+    mekkoro::qt::PrepareApplication();
     QApplication app(qtArgc, argv);
     CadenceWindow window;
     mekkoro::SeededRandom random;

@@ -6,6 +6,7 @@
 
 #include "clock/local_clock.h"
 #include "ui/form1.h"
+#include "ui/qt/application_setup.h"
 #include "ui/qt/display_check.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/session_end.h"
@@ -30,16 +31,9 @@ int main(int, char** argv) {
         return 1;
     }
     qInstallMessageHandler(QuietMessages);
+    mekkoro::qt::PrepareApplication();
     // The program takes no command line: Qt sees only the program's name,
     // so options such as -platform or -style are not taken from it either.
-    // The program talks to nothing but its display. Qt's accessibility
-    // bridge would reach for the session bus (and, with none running, have
-    // a bus daemon started); an address no transport takes keeps it off.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    // The menu bar stays inside the window on every desktop; nor does Qt
-    // then look for a desktop-wide menu on the session bus.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);

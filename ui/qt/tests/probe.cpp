@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "ui/form1.h"
+#include "ui/qt/application_setup.h"
 #include "ui/qt/session_end.h"
 #include "ui/qt/tests/test_window.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     bool timing = false;
     for (int i = 1; i < argc; ++i) timing = timing || std::strcmp(argv[i], "--timing") == 0;
 
+    mekkoro::qt::PrepareApplication();
     QApplication app(argc, argv);
     const long long appMade = Now();
     ProbeWindow window;
