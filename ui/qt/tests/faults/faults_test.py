@@ -12,6 +12,7 @@ cannot run here (a tool it needs is missing).
 
 import argparse
 import calendar
+import math
 import os
 import random
 import re
@@ -299,16 +300,25 @@ def case_time_zones(c):
         # the two deadlock; the plain build runs this case.
         raise Skip("libfaketime cannot be preloaded into a sanitized build")
     with xh.XSession(wm=False, screen="2300x1040x24") as s:
-        # 2024-03-10 06:59:50 UTC is 01:59:50 EST; ten seconds later New
+        # 2024-03-10 06:59:40 UTC is 01:59:40 EST; twenty seconds later New
         # York moves to 03:00:00 EDT.
-        t0 = calendar.timegm((2024, 3, 10, 6, 59, 50))
+        change_after = 20
+        t0 = calendar.timegm((2024, 3, 10, 7, 0, 0)) - change_after
 
         placed = []
+        began = time.monotonic()
 
         def start(tz, epoch):
+            # Each fake clock starts when its process does, in whole
+            # seconds: each window is started on a whole second after the
+            # first and given the seconds passed, so all the clocks tick
+            # together however slowly the windows come up.
+            passed = math.ceil(time.monotonic() - began)
+            time.sleep(max(0.0, began + passed - time.monotonic()))
+            env = preload_env({"FAKETIME_FMT": "%s", "FAKETIME": "@%d" % (epoch + passed),
+                               "TZ": tz})
             # No window manager: each window is put in a place of its own,
             # so that no screenshot of one shows another.
-            env = preload_env({"FAKETIME_FMT": "%s", "FAKETIME": "@%d" % epoch, "TZ": tz})
             p = s.start([c.program], env_extra=env)
             n = len(placed)
             s.x("xdotool", "windowmove", "--sync", p.wid, str(380 * (n % 6)), str(520 * (n // 6)))
@@ -316,9 +326,11 @@ def case_time_zones(c):
             return p
 
         ny = start("America/New_York", t0)
-        ny_started = time.monotonic()
         before_ref = start("UTC", t0 - 5 * 3600)
         after_ref = start("UTC", t0 - 4 * 3600)
+        c.check(match_within(ny, before_ref), "New York before the change shows UTC-5")
+        c.check(not match_within(ny, after_ref, tries=3),
+                "New York before the change differs from UTC-4")
         tokyo = start("Asia/Tokyo", t0)
         tokyo_ref = start("UTC", t0 + 9 * 3600)
         odd = start("<+1345>-13:45", t0)   # a zone with a quarter-hour offset
@@ -328,10 +340,7 @@ def case_time_zones(c):
         c.check(match_within(tokyo, tokyo_ref), "Asia/Tokyo shows UTC+9")
         c.check(match_within(odd, odd_ref), "a UTC+13:45 zone shows UTC+13:45")
         c.check(match_within(bad, bad_ref), "an unknown zone shows UTC")
-        c.check(match_within(ny, before_ref), "New York before the change shows UTC-5")
-        c.check(not match_within(ny, after_ref, tries=3),
-                "New York before the change differs from UTC-4")
-        time.sleep(max(0.0, 11 - (time.monotonic() - ny_started)))
+        time.sleep(max(0.0, change_after + 1 - (time.monotonic() - began)))
         c.check(match_within(ny, after_ref), "New York after the change shows UTC-4")
         for p, tz in ((ny, "America/New_York"), (tokyo, "Asia/Tokyo"), (bad, "Nowhere/Atlantis")):
             problems = [m for m in xh.check_shows(p, 2.5) if "robot" not in m]
@@ -461,12 +470,18 @@ def first_path(args):
     return m.group(1) if m else None
 
 
+def font_cache_dirs(home):
+    """Where fontconfig keeps the font cache it shares with every program."""
+    return ("/var/cache/fontconfig/", home.rstrip("/") + "/.cache/fontconfig/")
+
+
 def judge_trace(calls, program, project, home):
-    """Complaints about an strace log of the program, and the list of the
-    files it opened."""
-    bad, opened = [], set()
+    """Complaints about an strace log of the program, the files it opened,
+    and the font cache files that fontconfig refreshed on its behalf."""
+    bad, opened, font_cache = [], set(), set()
     project = project.rstrip("/") + "/"
     home = home.rstrip("/") + "/"
+    caches = font_cache_dirs(home)
     first_exec = True
     for pid, name, args, result, _ in calls:
         ok = result not in ("?",) and not result.startswith("-")
@@ -477,6 +492,12 @@ def judge_trace(calls, program, project, home):
                 continue
             argv = re.findall(r'"((?:[^"\\]|\\.)*)"', args)[1:4]
             bad.append("starts another program: %s %s" % (os.path.basename(path), " ".join(argv)))
+            continue
+        if ok and path.startswith(caches) and (name in CHANGING or any(
+                f in args for f in WRITE_FLAGS)):
+            # Not the program's own file: fontconfig rewrites its shared
+            # cache when it finds it out of date, for whichever program.
+            font_cache.add(path)
             continue
         if name in ("open", "openat", "openat2", "creat") and ok:
             opened.add(path)
@@ -499,7 +520,7 @@ def judge_trace(calls, program, project, home):
         if name in ("connect", "sendto", "sendmsg") and "sa_family=" in args:
             if not re.search(r'sa_family=AF_UNIX, sun_path=@?"/tmp/\.X11-unix/X\d+"', args):
                 bad.append("connects beyond the display: %s(%s) = %s" % (name, args[:160], result))
-    return bad, sorted(opened)
+    return bad, sorted(opened), sorted(font_cache)
 
 
 def traced(c, s, args, env_extra=None):
@@ -552,8 +573,17 @@ def case_files_and_network(c):
     with xh.XSession() as s:
         home = os.path.join(s.tmp.name, "home")
         os.mkdir(home)
-        p, log = traced(c, s, [], {"HOME": home, "XDG_CONFIG_HOME": None,
-                                   "XDG_CACHE_HOME": None, "XDG_DATA_HOME": None})
+        env = {"HOME": home, "XDG_CONFIG_HOME": None, "XDG_CACHE_HOME": None,
+               "XDG_DATA_HOME": None}
+        # A machine whose fonts were installed without their cache being
+        # built has fontconfig write it on the first run of any program.
+        if shutil.which("fc-cache"):
+            run_env = {k: v for k, v in os.environ.items()}
+            run_env.update({k: v for k, v in env.items() if v is not None})
+            for k in (k for k, v in env.items() if v is None):
+                run_env.pop(k, None)
+            subprocess.run(["fc-cache"], env=run_env, capture_output=True, timeout=120)
+        p, log = traced(c, s, [], env)
         c.healthy(p, "running under strace")
         # The menu commands and a resize, so that their code runs too.
         p.activate()
@@ -562,7 +592,9 @@ def case_files_and_network(c):
         time.sleep(1.5)
         s.x("wmctrl", "-i", "-c", p.wid)
         c.check(settle(p, lambda: not p.alive(), 10), "ends when its window is closed")
-        bad, opened = judge_trace(strace_calls(log), c.program, c.project, home)
+        bad, opened, font_cache = judge_trace(strace_calls(log), c.program, c.project, home)
+        for f in font_cache:
+            print("note  fontconfig refreshed its shared cache: %s" % f)
         folders = sorted({os.path.dirname(f) for f in opened})
         print("note  opened %d files in %d folders:" % (len(opened), len(folders)))
         for f in folders:

@@ -321,11 +321,19 @@ def parse_xwd(data):
 
 
 def screenshot(session, wid="root"):
+    # While the window manager is busy with the window (a burst of size
+    # changes, say) xwd can fail or return an odd picture; ask again.
     args = ["xwd", "-silent"] + (["-root"] if wid == "root" else ["-id", wid])
-    data = subprocess.run(args, env=session.env, capture_output=True, timeout=30).stdout
-    if len(data) < 100:
-        raise RuntimeError("xwd returned no image")
-    return parse_xwd(data)
+    for attempt in range(10):
+        data = subprocess.run(args, env=session.env, capture_output=True, timeout=30).stdout
+        try:
+            if len(data) < 100:
+                raise RuntimeError("xwd returned no image")
+            return parse_xwd(data)
+        except RuntimeError:
+            if attempt == 9:
+                raise
+            time.sleep(0.2)
 
 
 # Pixel probes of the window's own picture.
@@ -421,9 +429,11 @@ def check_shows(prog, seconds=3.0, patience=25.0):
                 break
         time.sleep(0.15)
     problems = []
-    ok, why = panel_ok(first, top)
-    if not ok:
-        problems.append(why)
+    # A busy machine can take a shot between the server's resize and the
+    # program's repaint; the panel must show in one of the shots, not the first.
+    verdicts = [panel_ok(s, top) for s in shots]
+    if not any(ok for ok, _ in verdicts):
+        problems.append(verdicts[-1][1])
     if len({time_box(s) for s in shots}) < 2:
         problems.append("the time box did not change in %.1f s" % elapsed)
     if len(set(scenes)) < 2:
