@@ -6,7 +6,7 @@ namespace mekkoro {
 void Respawn(Walker& walker, Stage& stage, RandomSource& random) {
     walker.AreaHeight = steps::OuterHeightPixels(stage);
     walker.Mode = ModeWalk;
-    walker.PosX = static_cast<float>(-stage.Mekkoro.Width);
+    walker.PosX = -steps::SpriteWidthPixels(stage);
     stage.Mekkoro.Left = walker.PosX;
     stage.Mekkoro.Top = random.Draw() * (walker.AreaHeight - stage.Mekkoro.Height);
     walker.Gait = random.Draw() < 0.3f ? 1 : 0;

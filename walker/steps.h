@@ -29,9 +29,17 @@ inline float OuterHeightPixels(const Stage& stage) {
     return static_cast<float>(stage.Form1.OuterHeight / stage.Screen.TwipsPerPixelY);
 }
 
+// The sprite's width in the walker's single precision, the value Respawn
+// puts into PosX: at screen settings where the width in pixels is not a
+// whole or half number (9 twips a pixel gives 383.33...), comparing the
+// single PosX with the double width would count Respawn's own place as out.
+inline float SpriteWidthPixels(const Stage& stage) {
+    return static_cast<float>(stage.Mekkoro.Width);
+}
+
 // Left the window sideways: beyond either edge, both tests strict.
 inline bool OutSideways(const Walker& walker, const Stage& stage) {
-    return walker.PosX < -stage.Mekkoro.Width || walker.PosX > walker.AreaWidth;
+    return walker.PosX < -SpriteWidthPixels(stage) || walker.PosX > walker.AreaWidth;
 }
 
 // An ordered fall, else an ordered jump, as walking and idling take them

@@ -20,7 +20,7 @@ void Walk(Walker& walker, Stage& stage, RandomSource& random) {
     walker.AreaWidth = OuterWidthPixels(stage);
 
     const bool whollyInside =
-        walker.PosX < walker.AreaWidth - stage.Mekkoro.Width && walker.PosX > 0;
+        walker.PosX < walker.AreaWidth - SpriteWidthPixels(stage) && walker.PosX > 0;
     if (whollyInside && random.Draw() < 0.03f) walker.Mode = ModeIdle;
     if (random.Draw() < 0.0015f) {
         walker.VelY = 0;

@@ -70,6 +70,34 @@ TEST_F(RespawnTest, FractionalSpriteWidthCarriesIntoPosX) {
     EXPECT_EQ(stage.Mekkoro.Left, -287.5);
 }
 
+// At 9 or 7.5 twips a pixel the sprite's width in pixels is no whole
+// number; Respawn's own place must still count as inside, and the right
+// edge of "wholly inside" must still be a strict test.
+TEST_F(RespawnTest, EdgesHoldAtEveryScreenSetting) {
+    for (const double twipsPerPixel : {15.0, 12.0, 10.0, 9.0, 7.5}) {
+        SCOPED_TRACE(twipsPerPixel);
+        walker = {};
+        random = ScriptedRandom();
+        stage = DesignStage(OuterWidth, OuterHeight, twipsPerPixel, twipsPerPixel, 28800);
+        Start();
+        random.Then({0.f, NoBranch, NoBranch});
+        Respawn(walker, stage, random);
+        const float respawnedAt = walker.PosX;
+
+        walker.Speed = 0;
+        random.Then({NoBranch, NoBranch});  // no idling draw, no Respawn
+        WalkerTick(walker, stage, random);
+        EXPECT_EQ(random.Left(), 0u);
+        EXPECT_EQ(walker.PosX, respawnedAt);
+
+        // Exactly at the window's width minus the sprite's: not wholly inside.
+        walker.PosX = walker.AreaWidth - static_cast<float>(stage.Mekkoro.Width);
+        random.Then({NoBranch, NoBranch});
+        WalkerTick(walker, stage, random);
+        EXPECT_EQ(random.Left(), 0u);
+    }
+}
+
 struct PickCase {
     std::initializer_list<float> draws;
     int speed;
