@@ -578,11 +578,8 @@ def case_files_and_network(c):
         # A machine whose fonts were installed without their cache being
         # built has fontconfig write it on the first run of any program.
         if shutil.which("fc-cache"):
-            run_env = {k: v for k, v in os.environ.items()}
-            run_env.update({k: v for k, v in env.items() if v is not None})
-            for k in (k for k, v in env.items() if v is None):
-                run_env.pop(k, None)
-            subprocess.run(["fc-cache"], env=run_env, capture_output=True, timeout=120)
+            subprocess.run(["fc-cache"], env=xh.changed_env(os.environ, env),
+                           capture_output=True, timeout=120)
         p, log = traced(c, s, [], env)
         c.healthy(p, "running under strace")
         # The menu commands and a resize, so that their code runs too.

@@ -81,6 +81,18 @@ def start_xvfb(screen="1280x1024x24"):
     raise RuntimeError("Xvfb did not start")
 
 
+def changed_env(base, changes):
+    """A copy of the environment `base` with `changes` made: a value of None
+    removes that variable."""
+    env = dict(base)
+    for k, v in (changes or {}).items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
+    return env
+
+
 class XSession:
     """Xvfb, and openbox when wm is true, for the life of a with-block."""
 
@@ -149,13 +161,7 @@ class XSession:
 
     def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=20):
         """Starts the program on this display; returns a Program."""
-        full = dict(env or self.env)
-        for k, v in (env_extra or {}).items():
-            if v is None:
-                full.pop(k, None)
-            else:
-                full[k] = v
-        prog = Program(self, argv, full)
+        prog = Program(self, argv, changed_env(env or self.env, env_extra))
         self._children.append(prog.proc)
         if wait_window:
             prog.wait_window(timeout)
