@@ -67,15 +67,7 @@ def start_x():
     env = {k: v for k, v in os.environ.items()
            if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR")}
     env["DISPLAY"] = display
-    openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    end = time.monotonic() + 10
-    while time.monotonic() < end:
-        root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                              capture_output=True, text=True).stdout
-        if "window id" in root:
-            break
-        time.sleep(0.05)
+    openbox = xharness.start_openbox(env)
     return xvfb, openbox, env
 
 

@@ -113,9 +113,7 @@ def main():
     try:
         xvfb, display = start_display()
         env["DISPLAY"] = display
-        openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        wait_for(lambda: "window id" in x(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
+        openbox = xharness.start_openbox(env)
 
         probe = Probe(args.probe, env)
         probe.expect("ready", 10)

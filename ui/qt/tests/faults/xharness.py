@@ -8,6 +8,7 @@ whether the window still shows what it should. Python standard library only.
 import os
 import random
 import re
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -81,6 +82,36 @@ def start_xvfb(screen="1280x1024x24"):
     raise RuntimeError("Xvfb did not start")
 
 
+def start_openbox(env, log=subprocess.DEVNULL):
+    """Starts openbox on env's display and returns it once it answers
+    requests. openbox names its check window early in its start-up, and what
+    reaches it before its event loop runs can lie unread until some later
+    event comes; a window mapped then would stay unmapped. So it is asked to
+    show the desktop and to stop, again and again, until it says it has."""
+    proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=log,
+                            stderr=subprocess.STDOUT)
+
+    def root(prop):
+        return subprocess.run(["xprop", "-root", prop], env=env, capture_output=True,
+                              text=True).stdout
+
+    def until(done, ask=None):
+        end = time.monotonic() + 15
+        while not done():
+            if time.monotonic() > end or proc.poll() is not None:
+                _kill(proc)
+                raise RuntimeError("openbox did not start")
+            if ask:
+                subprocess.run(ask, env=env, capture_output=True)
+            time.sleep(0.05)
+
+    until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in root("_NET_SUPPORTING_WM_CHECK"))
+    for state, value in (("on", "= 1"), ("off", "= 0")):
+        until(lambda: root("_NET_SHOWING_DESKTOP").strip().endswith(value),
+              ["wmctrl", "-k", state])
+    return proc
+
+
 def changed_env(base, changes):
     """A copy of the environment `base` with `changes` made: a value of None
     removes that variable."""
@@ -101,6 +132,7 @@ class XSession:
         self.screen = screen
         self.xvfb = None
         self.openbox = None
+        self.openbox_log = None
         self.env = None
         self.display = None
         self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-x-")
@@ -128,14 +160,8 @@ class XSession:
 
     def _start_wm(self):
         if self.wm:
-            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            end = time.monotonic() + 15
-            while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.x("xprop", "-root",
-                                                                   "_NET_SUPPORTING_WM_CHECK"):
-                if time.monotonic() > end or self.openbox.poll() is not None:
-                    raise RuntimeError("openbox did not start")
-                time.sleep(0.05)
+            self.openbox_log = open(os.path.join(self.tmp.name, "openbox.log"), "w+b")
+            self.openbox = start_openbox(self.env, self.openbox_log)
 
     def close(self):
         for proc in reversed(self._children):
@@ -143,6 +169,8 @@ class XSession:
         _kill(self.openbox)
         _kill(self.xvfb)
         self.openbox = self.xvfb = None
+        if self.openbox_log is not None:
+            self.openbox_log.close()
         self.tmp.cleanup()
 
     def x(self, *args, timeout=30, check=False, input=None):
@@ -206,7 +234,40 @@ class Program:
                     self.window_pid = pid
                     return self.wid
             time.sleep(0.05)
-        raise RuntimeError("no window of the program appeared within %.0f s" % timeout)
+        raise RuntimeError("no window of the program appeared within %.0f s\n%s"
+                           % (timeout, self.why_no_window()))
+
+    def why_no_window(self):
+        """What the program, the window manager and the display are doing,
+        for a window that does not come."""
+        lines = []
+        try:
+            for what, proc in (("program", self.proc), ("window manager", self.session.openbox)):
+                if proc is not None and proc.poll() is None:
+                    lines.append("%s %d:" % (what, proc.pid))
+                    lines += waits(proc.pid)
+                elif proc is not None:
+                    lines.append("%s ended with status %s" % (what, proc.returncode))
+            tree = self.session.x("xwininfo", "-root", "-children", timeout=10).splitlines()
+            lines += [l.strip() for l in tree if l.strip().startswith("0x")]
+            ours = [l.split()[0] for l in tree if CAPTION in l]
+            for wid in ours:
+                lines.append("window %s: %s" % (wid, map_state(self.session, wid)))
+                lines += self.session.x("xprop", "-id", wid, timeout=10).splitlines()
+            if self.session.openbox is not None:
+                # A window manager that sat on the window's requests takes
+                # them up when any event reaches it.
+                self.session.x("xprop", "-root", "-f", "_MEKKORO_NUDGE", "32c", "-set",
+                               "_MEKKORO_NUDGE", "1")
+                time.sleep(2)
+                lines += ["window %s after an event for the window manager: %s"
+                          % (wid, map_state(self.session, wid)) for wid in ours]
+                self.session.openbox_log.seek(0)
+                lines.append("openbox said: %r" % self.session.openbox_log.read()[-800:])
+            lines.append("the program said: %r" % self.stderr()[-500:])
+        except (OSError, subprocess.SubprocessError) as e:
+            lines.append("(looking further failed: %s)" % e)
+        return "\n".join(lines)
 
     def stop(self):
         _kill(self.proc)
@@ -244,6 +305,30 @@ class Program:
 
     def wm_state(self, action, *props):
         self.session.x("wmctrl", "-i", "-r", self.wid, "-b", ",".join((action,) + props))
+
+
+def map_state(session, wid):
+    info = session.x("xwininfo", "-id", wid, timeout=10)
+    return " ".join(l.strip() for l in info.splitlines() if "Map State" in l)
+
+
+def waits(pid):
+    """Where each thread of a process waits: its kernel wait and, where gdb
+    is at hand, its backtrace."""
+    lines = []
+    for tid in sorted(os.listdir("/proc/%d/task" % pid)):
+        base = "/proc/%d/task/%s/" % (pid, tid)
+        try:
+            with open(base + "comm") as f, open(base + "wchan") as g:
+                lines.append("  thread %s %s waits in %s" % (tid, f.read().strip(), g.read()))
+        except OSError:
+            pass
+    if shutil.which("gdb"):
+        r = subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt 25"],
+                           capture_output=True, text=True, timeout=60)
+        lines += ["  " + l for l in r.stdout.splitlines()
+                  if l.startswith(("#", "Thread")) and " in ?? ()" not in l]
+    return lines
 
 
 def descendants(pid):
