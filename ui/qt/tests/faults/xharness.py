@@ -505,28 +505,37 @@ def check_shows(prog, seconds=3.0, patience=25.0):
         return ["the program ended (status %s)" % prog.proc.returncode]
     shots = []
     start = time.monotonic()
-    first = top = None
+
+    def settled():
+        # The shots at the window's latest size: one taken while a resize
+        # was still under way has another.
+        last = shots[-1]
+        return [s for s in shots if (s.width, s.height) == (last.width, last.height)]
+
     while True:
-        shot = prog.shot()
-        if first is None:
-            first, top = shot, menu_height(shot)
-        if shot.width == first.width and shot.height == first.height:
-            shots.append(shot)
+        shots.append(prog.shot())
+        same = settled()
+        top = menu_height(same[0])
         elapsed = time.monotonic() - start
-        if elapsed >= seconds and len(shots) >= 4:
-            scenes = [scene(s, top) for s in shots]
-            robot = len(set(scenes)) >= 2 and max(lit(s) for s in scenes) >= 200
-            if robot or elapsed >= seconds + patience:
+        if elapsed >= seconds + patience:
+            break
+        if elapsed >= seconds and len(same) >= 4:
+            scenes = [scene(s, top) for s in same]
+            if len(set(scenes)) >= 2 and max(lit(s) for s in scenes) >= 200:
                 break
         time.sleep(0.15)
     problems = []
+    if len(same) < 4:
+        problems.append("the window's size kept changing (%d of %d shots at %d x %d)"
+                        % (len(same), len(shots), same[0].width, same[0].height))
     # A busy machine can take a shot between the server's resize and the
     # program's repaint; the panel must show in one of the shots, not the first.
-    verdicts = [panel_ok(s, top) for s in shots]
+    verdicts = [panel_ok(s, top) for s in same]
     if not any(ok for ok, _ in verdicts):
         problems.append(verdicts[-1][1])
-    if len({time_box(s) for s in shots}) < 2:
+    if len({time_box(s) for s in same}) < 2:
         problems.append("the time box did not change in %.1f s" % elapsed)
+    scenes = [scene(s, top) for s in same]
     if len(set(scenes)) < 2:
         problems.append("the robot's area did not change in %.1f s" % elapsed)
     if max(lit(s) for s in scenes) < 200:
