@@ -85,10 +85,6 @@ def wait_for(predicate, timeout=5.0):
     return predicate()
 
 
-def start_display():
-    return xharness.start_xvfb()
-
-
 def stop(proc):
     if proc is not None and proc.poll() is None:
         proc.send_signal(signal.SIGKILL)
@@ -111,7 +107,7 @@ def main():
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR")}
     xvfb = openbox = probe = program = None
     try:
-        xvfb, display = start_display()
+        xvfb, display = xharness.start_xvfb()
         env["DISPLAY"] = display
         openbox = xharness.start_openbox(env)
 
