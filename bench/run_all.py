@@ -15,8 +15,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "ui", "qt", "tests", "faults"))
-import xharness as xh  # noqa: E402
+import xharness as xh
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 figures = {}

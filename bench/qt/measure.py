@@ -21,8 +21,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "qt", "tests", "faults"))
-import xharness  # noqa: E402
+import xharness
 
 GOALS = {"instructions": 40000, "cpu": 0.3, "rss": 40.0, "first_frame": 100.0}
 

@@ -22,8 +22,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
-import xharness as xh  # noqa: E402
+import xharness as xh
 
 GROWTH_LIMIT_KB = 256
 WARM_UP = 60.0
