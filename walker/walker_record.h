@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "modes.h"
+
 namespace mekkoro {
 
 // The robot's whole behaviour state. Field kinds and order follow the
@@ -11,7 +13,7 @@ struct Walker {
     float PosX = 0;  // master copy of the sprite's left edge, pixels
     std::int16_t Phase = 0;
     float AreaWidth = 0;  // window's outer width, pixels
-    std::int16_t Mode = 0;
+    mekkoro::Mode Mode = ModeWalk;
     std::int16_t IdleCycles = 0;
     std::int16_t Gait = 0;   // 0 strides, 1 wide stance
     std::int16_t Speed = 0;  // pixels per tick, negative is leftwards
@@ -21,6 +23,8 @@ struct Walker {
     bool CannonRequest = false;
     bool JumpRequest = false;
     bool FallRequest = false;
+
+    bool operator==(const Walker&) const = default;
 };
 
 }  // namespace mekkoro

@@ -3,23 +3,13 @@
 #include "clock/tests/clock_fakes.h"
 #include "ui/form1.h"
 #include "ui/tests/fake_window.h"
-#include "walker/tests/scripted_random.h"
+#include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
 namespace {
 
 using design::MenuItem;
 using Log = std::vector<std::string>;
-
-// Every draw the same: nothing happens by chance, orders take their course.
-class SteadyRandom final : public RandomSource {
-public:
-    float Draw() override {
-        ++draws;
-        return 0.5f;
-    }
-    int draws = 0;
-};
 
 // 20 December 2026, a Sunday, 13:45:07 on every read.
 class FixedClock final : public LocalClock {
@@ -128,7 +118,7 @@ TEST_F(Form1Test, AnOrderClickedThreeTimesGivesOneJump) {
     form.Load();
     for (int i = 0; i < 3; ++i) form.Click(MenuItem::Jump);
     int crouches = 0;
-    std::int16_t previous = form.walker().Mode;
+    Mode previous = form.walker().Mode;
     for (int tick = 0; tick < 80; ++tick) {
         form.Timer1Tick();
         if (form.walker().Mode == ModeCrouch && previous != ModeCrouch) ++crouches;

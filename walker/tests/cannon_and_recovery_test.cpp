@@ -19,6 +19,7 @@ TEST_F(CannonStep, ShotsByIdleCyclesEarned) {
         int shots;
     } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {9, 5}};
     for (const auto& c : cases) {
+        SCOPED_TRACE("IdleCycles " + std::to_string(c.cycles) + " on entry");
         Enter(ModeCannon, 0);
         walker.IdleCycles = c.cycles;
         int ticks = 0;
@@ -26,7 +27,7 @@ TEST_F(CannonStep, ShotsByIdleCyclesEarned) {
             Tick();
             ++ticks;
         }
-        EXPECT_EQ(ticks, 8 * c.shots) << "IdleCycles " << c.cycles;
+        EXPECT_EQ(ticks, 8 * c.shots) << "eight ticks a shot";
         EXPECT_EQ(walker.Mode, ModeRecover);
         EXPECT_EQ(walker.Phase, 1);
         EXPECT_EQ(walker.IdleCycles, 0);
@@ -42,11 +43,12 @@ TEST_F(CannonStep, OneShotTickByTick) {
                 {5, 8, true},  {6, 7, false}, {7, 6, false}, {0, 6, false}};
     walker.IdleCycles = 4;  // two shots: the first ends back at phase 0
     for (const auto& s : shot) {
+        SCOPED_TRACE("shot tick with phase " + std::to_string(s.phase));
         Tick();
         EXPECT_EQ(walker.Phase, s.phase);
-        EXPECT_EQ(stage.Mekkoro.Frame, s.frame) << "phase " << s.phase;
-        EXPECT_EQ(stage.Cannon1.Visible, s.visible) << "phase " << s.phase;
-        EXPECT_EQ(stage.Cannon2.Visible, s.visible) << "phase " << s.phase;
+        EXPECT_EQ(stage.Mekkoro.Frame, s.frame);
+        EXPECT_EQ(stage.Cannon1.Visible, s.visible) << "the glow";
+        EXPECT_EQ(stage.Cannon2.Visible, s.visible) << "the beam";
     }
 }
 
@@ -56,7 +58,9 @@ TEST_F(CannonStep, GlowAndBeamGeometryByStep) {
     } steps[] = {{168, 106, 126, 80}, {181.5, 86, 136, 65}, {195, 66, 146, 50},
                  {208.5, 46, 156, 35}};
     Tick();  // phase 1
+    int band = 0;
     for (const auto& s : steps) {
+        SCOPED_TRACE("band step " + std::to_string(band++));
         Tick();
         EXPECT_EQ(stage.Cannon2.Top, 100.25 + s.beamTop);
         EXPECT_EQ(stage.Cannon2.Height, s.beamHeight);
@@ -98,24 +102,32 @@ TEST_F(RecoveryStep, TwoStanceFramesThenTheDecisionShowsNothingNew) {
 }
 
 struct DecisionCase {
+    const char* name;
     bool cannon, jump, fall;
     std::initializer_list<float> draws;
-    std::int16_t mode;
+    Mode mode;
     std::int16_t gait, speed;
 };
 
 TEST_F(RecoveryStep, DecisionDrawsWithAndWithoutPendingOrders) {
     const DecisionCase cases[] = {
-        {false, false, false, {0.05f}, ModeFall, 0, 30},
-        {false, false, false, {0.1f, 0.05f}, ModeCrouch, 0, 30},
-        {false, false, false, {0.5f, 0.5f, 0.1f, 0.05f}, ModeWalk, 1, -10},
-        {false, false, false, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.29f}, ModeWalk, 0, 30},
+        {"falls by chance", false, false, false, {0.05f}, ModeFall, 0, 30},
+        {"jumps by chance; a draw at the threshold does not fall", false, false, false,
+         {0.1f, 0.05f}, ModeCrouch, 0, 30},
+        {"walks on in the wide stance, to the left", false, false, false,
+         {0.5f, 0.5f, 0.1f, 0.05f}, ModeWalk, 1, -10},
+        {"walks on in the strides, fast to the right", false, false, false,
+         {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.29f}, ModeWalk, 0, 30},
         // Any pending order walks on, through the same draws.
-        {true, false, false, {0.0f, 0.0f, 0.5f, 0.05f}, ModeWalk, 0, -10},
-        {false, true, false, {0.0f, 0.0f, 0.0f, 0.5f, 0.05f}, ModeWalk, 1, -30},
-        {true, true, true, {0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f}, ModeWalk, 0, 10},
+        {"a cannon order walks on", true, false, false, {0.0f, 0.0f, 0.5f, 0.05f}, ModeWalk, 0,
+         -10},
+        {"a jump order walks on", false, true, false, {0.0f, 0.0f, 0.0f, 0.5f, 0.05f}, ModeWalk,
+         1, -30},
+        {"all three orders walk on", true, true, true, {0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f},
+         ModeWalk, 0, 10},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Enter(ModeRecover, -1);
         walker.Gait = 0;
         walker.Speed = 30;

@@ -18,6 +18,7 @@ TEST_F(IdlingStep, SwaysInPlaceCountingCycles) {
     const int cycles[] = {0, 0, 0, 1, 1, 1, 1, 2};
     const double left = stage.Mekkoro.Left;
     for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("idling tick " + std::to_string(i + 1));
         Tick({NoBranch, NoBranch});
         EXPECT_EQ(stage.Mekkoro.Frame, frames[i]);
         EXPECT_EQ(walker.IdleCycles, cycles[i]);
@@ -41,6 +42,7 @@ TEST_F(IdlingStep, OrderedFallComesBeforeOrderedJump) {
 }
 
 struct CannonCase {
+    const char* name;
     std::int16_t phaseBefore;
     bool request;
     float draw;
@@ -49,12 +51,15 @@ struct CannonCase {
 
 TEST_F(IdlingStep, CannonStartsByChanceOrOnPhaseZeroWhenOrdered) {
     const CannonCase cases[] = {
-        {0, false, 0.029f, true},  {0, false, 0.03f, false},
-        {3, true, NoBranch, true},  // comes to phase 0
-        {0, true, NoBranch, false}, {1, true, NoBranch, false},
-        {1, true, 0.0f, true},
+        {"by chance", 0, false, 0.029f, true},
+        {"a draw at the threshold is not below it", 0, false, 0.03f, false},
+        {"ordered, coming to phase 0", 3, true, NoBranch, true},
+        {"ordered, leaving phase 0 waits", 0, true, NoBranch, false},
+        {"ordered, coming to phase 2 waits", 1, true, NoBranch, false},
+        {"ordered and by chance away from phase 0", 1, true, 0.0f, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Enter(ModeIdle, c.phaseBefore);
         walker.IdleCycles = 4;
         walker.CannonRequest = c.request;

@@ -17,8 +17,9 @@ TEST_F(FallingStep, AcceleratesAndRespawnsOnceBelowTheStoredHeight) {
     const double tops[] = {0, 7, 21, 42, 70, 105, 147, 196, 252, 315, 385, 462};
     const int frames[] = {0, 1, 2, 1};
     for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE("falling tick " + std::to_string(k + 1));
         Tick();
-        EXPECT_EQ(stage.Mekkoro.Top, tops[k]) << "tick " << k + 1;
+        EXPECT_EQ(stage.Mekkoro.Top, tops[k]);
         EXPECT_EQ(stage.Mekkoro.Frame, frames[k % 4]);
         EXPECT_EQ(walker.Mode, ModeFall);
     }
@@ -74,10 +75,11 @@ TEST_F(JumpTest, CrouchThenTheStandardArcLandingFifteenAbove) {
                            -198, -185, -165, -138, -104, -63,  -15,  -15};
     const int speeds[] = {-43, -36, -29, -22, -15, -8, -1, 6, 13, 20, 27, 34, 41, 48, 55, 55};
     for (int t = 0; t < 16; ++t) {
-        EXPECT_EQ(walker.Mode, ModeAirborne) << "tick " << t + 1;
+        SCOPED_TRACE("airborne tick " + std::to_string(t + 1));
+        EXPECT_EQ(walker.Mode, ModeAirborne);
         Tick();
-        EXPECT_EQ(stage.Mekkoro.Top - 120.5, offsets[t]) << "tick " << t + 1;
-        EXPECT_EQ(walker.VelY, speeds[t]) << "tick " << t + 1;
+        EXPECT_EQ(stage.Mekkoro.Top - 120.5, offsets[t]);
+        EXPECT_EQ(walker.VelY, speeds[t]);
         EXPECT_EQ(stage.Mekkoro.Frame, 3);
     }
     EXPECT_EQ(walker.Mode, ModeRecover);
@@ -115,6 +117,7 @@ TEST_F(JumpTest, JumpToTheLeftRespawnsOnlyBeyondTheSpritesWidth) {
 
 TEST_F(JumpTest, RepeatedJumpsClimbFifteenPixelsEach) {
     for (int jump = 1; jump <= 3; ++jump) {
+        SCOPED_TRACE("jump " + std::to_string(jump));
         walker.PosX = 300;
         Enter(ModeCrouch, 1);
         Tick();

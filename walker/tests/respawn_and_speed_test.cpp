@@ -43,21 +43,27 @@ TEST_F(RespawnTest, PutsSpriteJustOutsideLeftEdgeAndKeepsTheRest) {
 }
 
 struct GaitSpeedCase {
+    const char* name;
     float gaitDraw, speedDraw;
     int gait, speed;
 };
 
 TEST_F(RespawnTest, GaitAndSpeedByDraws) {
     const GaitSpeedCase cases[] = {
-        {0.0f, 0.0f, 1, 30},   {0.29f, 0.19f, 1, 30}, {0.3f, 0.2f, 0, 10},
-        {0.31f, 0.5f, 0, 10},  {0.1f, 0.9f, 1, 10},   {0.9f, 0.1f, 0, 30},
+        {"lowest draws: wide and fast", 0.0f, 0.0f, 1, 30},
+        {"just below both thresholds", 0.29f, 0.19f, 1, 30},
+        {"at both thresholds: strides and slow", 0.3f, 0.2f, 0, 10},
+        {"above both thresholds", 0.31f, 0.5f, 0, 10},
+        {"wide and slow", 0.1f, 0.9f, 1, 10},
+        {"strides and fast", 0.9f, 0.1f, 0, 30},
     };
     Start();
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         random.Then({0.f, c.gaitDraw, c.speedDraw});
         Respawn(walker, stage, random);
-        EXPECT_EQ(walker.Gait, c.gait) << c.gaitDraw;
-        EXPECT_EQ(walker.Speed, c.speed) << c.speedDraw;
+        EXPECT_EQ(walker.Gait, c.gait);
+        EXPECT_EQ(walker.Speed, c.speed);
     }
 }
 
@@ -99,19 +105,21 @@ TEST_F(RespawnTest, EdgesHoldAtEveryScreenSetting) {
 }
 
 struct PickCase {
+    const char* name;
     std::initializer_list<float> draws;
     int speed;
 };
 
 TEST(PickSpeedTest, OutcomeAndDrawsByTable) {
     const PickCase cases[] = {
-        {{0.05f}, -10},
-        {{0.1f, 0.05f}, -30},
-        {{0.5f, 0.5f, 0.29f}, 30},
-        {{0.5f, 0.5f, 0.3f}, 10},
-        {{0.1f, 0.1f, 0.9f}, 10},
+        {"slow to the left", {0.05f}, -10},
+        {"fast to the left", {0.1f, 0.05f}, -30},
+        {"fast to the right", {0.5f, 0.5f, 0.29f}, 30},
+        {"slow to the right at the last threshold", {0.5f, 0.5f, 0.3f}, 10},
+        {"draws at the first two thresholds go on", {0.1f, 0.1f, 0.9f}, 10},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedRandom random(c.draws);
         Walker walker;
         PickSpeed(walker, random);

@@ -5,14 +5,19 @@ namespace {
 
 using StartValues = WalkerFixture;
 
-TEST_F(StartValues, RecordBeforeStartIsAllZero) {
-    const Walker fresh;
-    EXPECT_EQ(fresh.PosX, 0);
-    EXPECT_EQ(fresh.Phase, 0);
-    EXPECT_EQ(fresh.Mode, ModeWalk);
-    EXPECT_EQ(fresh.Speed, 0);
-    EXPECT_EQ(fresh.AreaWidth, 0);
-    EXPECT_FALSE(fresh.CannonRequest || fresh.JumpRequest || fresh.FallRequest);
+// Everything else keeps the value it had before start-up, so the first
+// tick walks from PosX 0 with nothing ordered.
+TEST_F(StartValues, WriteOnlyGaitSpeedAndTheWindowsSize) {
+    walker.Gait = 1;
+    walker.Speed = -30;
+    const Walker before = walker;
+    Start(0.25f);
+    Walker expected = before;
+    expected.Gait = 0;
+    expected.Speed = 10;
+    expected.AreaWidth = 391;
+    expected.AreaHeight = 520;
+    EXPECT_EQ(walker, expected);
 }
 
 TEST_F(StartValues, DesignStageInContainerUnits) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "walker/behaviour.h"
-#include "walker/tests/scripted_random.h"
+#include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
 
 // A 391 × 520 pixel window (5865 × 7800 twips) on a 96-dpi screen of
-// 1920 pixels, the walker just past its start values.
+// 1920 pixels, its stage as the design lays it out and the walker record
+// as it is before start-up; Start() gives the start values, Enter() puts
+// the walker into a mode.
 class WalkerFixture : public ::testing::Test {
 protected:
     static constexpr double OuterWidth = 5865;
@@ -29,7 +33,7 @@ protected:
     }
 
     // Puts the walker into a mode as the previous mode would hand it over.
-    void Enter(std::int16_t mode, std::int16_t phase) {
+    void Enter(Mode mode, std::int16_t phase) {
         walker.Mode = mode;
         walker.Phase = phase;
     }

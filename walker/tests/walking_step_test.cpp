@@ -9,20 +9,22 @@ protected:
 };
 
 struct RequestCase {
+    const char* name;
     bool cannon, fall, jump;
-    std::int16_t mode;
+    Mode mode;
     bool cannonAfter, fallAfter, jumpAfter;
 };
 
 TEST_F(WalkingStep, OrdersAreTakenUpBeforeMovingInTheirOrder) {
     const RequestCase cases[] = {
-        {true, false, false, ModeIdle, true, false, false},
-        {true, true, true, ModeIdle, true, true, true},
-        {false, true, false, ModeFall, false, false, false},
-        {false, true, true, ModeFall, false, false, true},
-        {false, false, true, ModeCrouch, false, false, false},
+        {"cannon order stops the walk, flag kept", true, false, false, ModeIdle, true, false, false},
+        {"cannon order first of all three", true, true, true, ModeIdle, true, true, true},
+        {"fall order", false, true, false, ModeFall, false, false, false},
+        {"fall order before jump order", false, true, true, ModeFall, false, false, true},
+        {"jump order", false, false, true, ModeCrouch, false, false, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         walker = {};
         Start();
         walker.PosX = 50;
@@ -49,6 +51,7 @@ TEST_F(WalkingStep, StrideFramesByGait) {
     const int gait0[] = {1, 2, 1, 0, 1, 2, 1, 0};
     const int gait1[] = {4, 5, 4, 3, 4, 5, 4, 3};
     for (int gait = 0; gait < 2; ++gait) {
+        SCOPED_TRACE(gait ? "gait 1, the wide stance" : "gait 0, the strides");
         walker.Gait = static_cast<std::int16_t>(gait);
         walker.Phase = 0;
         walker.PosX = 20;
@@ -62,6 +65,7 @@ TEST_F(WalkingStep, StrideFramesByGait) {
 }
 
 struct EdgeCase {
+    const char* name;
     float posXBefore;
     std::int16_t speed;
     bool respawns;
@@ -71,16 +75,17 @@ struct EdgeCase {
 // Window 391 pixels wide, sprite 230: wholly inside is 0 < PosX < 161.
 TEST_F(WalkingStep, LeavingAndLyingWhollyInsideAreStrictTests) {
     const EdgeCase cases[] = {
-        {-10, 10, false, false},   // PosX 0: not wholly inside
-        {-9, 10, false, true},     // PosX 1
-        {150, 10, false, true},    // PosX 160
-        {151, 10, false, false},   // PosX 161: not wholly inside
-        {381, 10, false, false},   // PosX 391 = AreaWidth: still in
-        {382, 10, true, false},    // PosX 392: out to the right
-        {-220, -10, false, false}, // PosX -230: still in
-        {-221, -10, true, false},  // PosX -231: out to the left
+        {"PosX 0 is not wholly inside", -10, 10, false, false},
+        {"PosX 1 is wholly inside", -9, 10, false, true},
+        {"PosX 160 is wholly inside", 150, 10, false, true},
+        {"PosX 161 is not wholly inside", 151, 10, false, false},
+        {"PosX 391, at AreaWidth, is still in", 381, 10, false, false},
+        {"PosX 392 is out to the right", 382, 10, true, false},
+        {"PosX -230, minus the sprite's width, is still in", -220, -10, false, false},
+        {"PosX -231 is out to the left", -221, -10, true, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         walker.Mode = ModeWalk;
         walker.PosX = c.posXBefore;
         walker.Speed = c.speed;
@@ -89,7 +94,7 @@ TEST_F(WalkingStep, LeavingAndLyingWhollyInsideAreStrictTests) {
         if (c.idleDraw) random.Then({NoBranch});
         random.Then({NoBranch, NoBranch});
         WalkerTick(walker, stage, random);
-        EXPECT_EQ(random.Left(), 0u) << "PosX " << c.posXBefore;
+        EXPECT_EQ(random.Left(), 0u) << "draws made";
         if (c.respawns) {
             EXPECT_EQ(walker.PosX, -230);
             EXPECT_EQ(walker.Speed, 30);
@@ -104,22 +109,24 @@ TEST_F(WalkingStep, LeavingAndLyingWhollyInsideAreStrictTests) {
 }
 
 struct DrawCase {
+    const char* name;
     std::initializer_list<float> draws;
-    std::int16_t mode;
+    Mode mode;
     std::int16_t phase;
 };
 
 TEST_F(WalkingStep, IdlingFallAndJumpDraws) {
     const DrawCase cases[] = {
-        {{NoBranch, NoBranch, NoBranch}, ModeWalk, 1},
-        {{0.02f, NoBranch, NoBranch}, ModeIdle, 1},
-        {{NoBranch, 0.001f}, ModeFall, 1},
-        {{0.0f, 0.001f}, ModeFall, 1},  // a fall replaces the switch to idling
-        {{NoBranch, NoBranch, 0.005f}, ModeCrouch, 1},
-        {{0.0f, NoBranch, 0.0f}, ModeCrouch, 1},
-        {{0.03f, 0.0015f, 0.01f}, ModeWalk, 1},  // exactly at each threshold: not below
+        {"no draw below its threshold walks on", {NoBranch, NoBranch, NoBranch}, ModeWalk, 1},
+        {"idles", {0.02f, NoBranch, NoBranch}, ModeIdle, 1},
+        {"falls", {NoBranch, 0.001f}, ModeFall, 1},
+        {"a fall replaces the switch to idling", {0.0f, 0.001f}, ModeFall, 1},
+        {"jumps", {NoBranch, NoBranch, 0.005f}, ModeCrouch, 1},
+        {"a jump replaces the switch to idling", {0.0f, NoBranch, 0.0f}, ModeCrouch, 1},
+        {"a draw at each threshold is not below it", {0.03f, 0.0015f, 0.01f}, ModeWalk, 1},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         walker.Mode = ModeWalk;
         walker.PosX = 50;
         walker.Phase = 0;

@@ -7,46 +7,6 @@
 namespace mekkoro::testing {
 namespace {
 
-bool SameState(const Walker& a, const Walker& b) {
-    return a.PosX == b.PosX && a.Phase == b.Phase && a.AreaWidth == b.AreaWidth &&
-           a.Mode == b.Mode && a.IdleCycles == b.IdleCycles && a.Gait == b.Gait &&
-           a.Speed == b.Speed && a.AreaHeight == b.AreaHeight && a.VelY == b.VelY &&
-           a.LaunchTop == b.LaunchTop && a.CannonRequest == b.CannonRequest &&
-           a.JumpRequest == b.JumpRequest && a.FallRequest == b.FallRequest;
-}
-
-bool SameStage(const Stage& a, const Stage& b) {
-    return a.Mekkoro.Left == b.Mekkoro.Left && a.Mekkoro.Top == b.Mekkoro.Top &&
-           a.Mekkoro.Frame == b.Mekkoro.Frame && a.Cannon1.Top == b.Cannon1.Top &&
-           a.Cannon1.Height == b.Cannon1.Height && a.Cannon1.Visible == b.Cannon1.Visible &&
-           a.Cannon2.Left == b.Cannon2.Left && a.Cannon2.Top == b.Cannon2.Top &&
-           a.Cannon2.Width == b.Cannon2.Width && a.Cannon2.Height == b.Cannon2.Height &&
-           a.Cannon2.Visible == b.Cannon2.Visible;
-}
-
-TEST(Dispatch, AnyModeBeyondCrouchStepsAsAirborne) {
-    for (std::int16_t mode : {std::int16_t{7}, std::int16_t{-1}, std::int16_t{1000}}) {
-        Walker airborne;
-        airborne.Mode = ModeAirborne;
-        airborne.PosX = 50;
-        airborne.Speed = 10;
-        airborne.VelY = -20;
-        airborne.LaunchTop = 100;
-        Walker odd = airborne;
-        odd.Mode = mode;
-        Stage stageA = DesignStage(5865, 7800, 15, 15, 28800);
-        Stage stageB = stageA;
-        ScriptedRandom none;
-        WalkerTick(airborne, stageA, none);
-        WalkerTick(odd, stageB, none);
-        EXPECT_EQ(odd.PosX, airborne.PosX);
-        EXPECT_EQ(odd.VelY, airborne.VelY);
-        EXPECT_EQ(odd.AreaWidth, airborne.AreaWidth);
-        EXPECT_TRUE(SameStage(stageA, stageB)) << "mode " << mode;
-        EXPECT_EQ(odd.Mode, mode) << "the odd mode is kept";
-    }
-}
-
 TEST(RandomSource, StaysBelowOneAndRepeatsAcrossRuns) {
     SeededRandom first;
     SeededRandom second;
@@ -103,8 +63,8 @@ TEST(WholeRun, TwoRunsAreIdenticalTickForTick) {
     for (int tick = 0; tick < 200'000; ++tick) {
         a.Step();
         b.Step();
-        ASSERT_TRUE(SameState(a.walker(), b.walker())) << "tick " << tick;
-        ASSERT_TRUE(SameStage(a.stage(), b.stage())) << "tick " << tick;
+        ASSERT_EQ(a.walker(), b.walker()) << "tick " << tick;
+        ASSERT_EQ(a.stage(), b.stage()) << "tick " << tick;
     }
 }
 
@@ -116,8 +76,6 @@ TEST(WholeRun, SoakOfThirtyDaysStaysWithinRanges) {
         run.Step();
         const Walker& w = run.walker();
         const Stage& s = run.stage();
-        ASSERT_GE(w.Mode, 0) << tick;
-        ASSERT_LE(w.Mode, 6) << tick;
         ASSERT_GE(w.Phase, -1) << tick;
         ASSERT_LE(w.Phase, 7) << tick;
         ASSERT_GE(s.Mekkoro.Frame, 0) << tick;
@@ -131,9 +89,10 @@ TEST(WholeRun, SoakOfThirtyDaysStaysWithinRanges) {
         // Leaving to the left always respawns; a shrunken window may leave
         // an idling robot far beyond its right edge.
         ASSERT_GE(w.PosX, -s.Mekkoro.Width) << tick;
-        ++modesSeen[w.Mode];
+        ++modesSeen[static_cast<int>(w.Mode)];
     }
-    for (int mode = 0; mode < 7; ++mode) EXPECT_GT(modesSeen[mode], 0) << "mode " << mode;
+    for (int mode = 0; mode < 7; ++mode)
+        EXPECT_GT(modesSeen[mode], 0) << ::testing::PrintToString(static_cast<Mode>(mode));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "clock/local_clock.h"
 #include "ui/qt/qt_form_window.h"
-#include "walker/random_source.h"
 
 namespace mekkoro::testing {
 
@@ -19,13 +18,6 @@ public:
 
     void EndProgram() override { ++ended; }
     int ended = 0;
-};
-
-// Every draw the same: 0.5 takes no random branch of walking or idling.
-class SteadyRandom final : public RandomSource {
-public:
-    float value = 0.5f;
-    float Draw() override { return value; }
 };
 
 class StoppedClock final : public LocalClock {

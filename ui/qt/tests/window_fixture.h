@@ -14,6 +14,7 @@
 
 #include "ui/form1.h"
 #include "ui/qt/tests/test_window.h"
+#include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
 
