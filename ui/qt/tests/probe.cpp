@@ -1,6 +1,8 @@
-// mekkoro-probe: the program's window and handlers exactly as main() builds
-// them, plus a line protocol for the scripts that test and measure the
-// real window under Xvfb. Never installed.
+// mekkoro-probe: the program's window, Form1, random source and clock, put
+// together as main() puts them, plus a line protocol for the scripts that
+// test and measure the real window under Xvfb. Unlike main() it makes no
+// display check, keeps Qt's own messages, names no application and lets Qt
+// read its usual command-line options. Never installed.
 //
 // stdin, one command a line:
 //   report          prints one line of window and walker state
@@ -82,7 +84,7 @@ void Report(ProbeWindow& window, Form1& form) {
         "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d areaheight=%.0f\n",
         frame.width(), frame.height(), client.Width, client.Height,
         window.Window().isMaximized() ? 1 : 0, form.SizeLevel(),
-        actions.at(3)->isEnabled() ? 1 : 0, actions.at(4)->isEnabled() ? 1 : 0, w.Mode, w.Phase,
+        actions.at(3)->isEnabled() ? 1 : 0, actions.at(4)->isEnabled() ? 1 : 0, static_cast<int>(w.Mode), w.Phase,
         w.JumpRequest, w.CannonRequest, w.FallRequest, static_cast<double>(w.PosX),
         form.stage().Mekkoro.Frame, static_cast<double>(w.AreaHeight));
     std::fflush(stdout);
