@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/version.h"
 #include "walker/sprite_design.h"
 
 namespace mekkoro::design {
@@ -107,8 +108,7 @@ struct OuterSize {
 inline constexpr OuterSize Level0Size{5865, 7800};
 inline constexpr OuterSize Level1Size{10560, 8790};
 
-// The program file's version record.
-inline constexpr std::string_view VersionText = "0.00.0003";
-inline constexpr std::array<int, 4> Version{0, 0, 0, 3};
+// The program file's version record: Version and VersionText, from the
+// project's version (ui/version.h).
 
 }  // namespace mekkoro::design

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "clock/clock_texts.h"
@@ -18,13 +19,38 @@ TEST(ClockTexts, MatchTheTable) {
     }
 }
 
-TEST(ClockTexts, WeekdayCharacterFollowsDayOfWeekOnly) {
-    // Same month and day, each weekday: only the character in brackets moves.
-    const char* const expected[] = {"日", "月", "火", "水", "木", "金", "土"};
-    for (std::uint16_t dow = 0; dow < 7; ++dow) {
-        SCOPED_TRACE(dow);
-        EXPECT_EQ(DateText({6, dow, 15, 8, 0, 0}), std::string("6月15日(") + expected[dow] + ")");
+// One calendar week, as the platform reads it (DayOfWeek 0 is Sunday).
+TEST(ClockTexts, AWeekOfJuneReadsEachDaysWeekday) {
+    const struct {
+        const char* name;
+        LocalReading reading;
+        const char* date;
+    } week[] = {
+        {"Sunday 15 June 2025", {6, 0, 15, 8, 0, 0}, "6月15日(日)"},
+        {"Monday 16 June 2025", {6, 1, 16, 8, 0, 0}, "6月16日(月)"},
+        {"Tuesday 17 June 2025", {6, 2, 17, 8, 0, 0}, "6月17日(火)"},
+        {"Wednesday 18 June 2025", {6, 3, 18, 8, 0, 0}, "6月18日(水)"},
+        {"Thursday 19 June 2025", {6, 4, 19, 8, 0, 0}, "6月19日(木)"},
+        {"Friday 20 June 2025", {6, 5, 20, 8, 0, 0}, "6月20日(金)"},
+        {"Saturday 21 June 2025", {6, 6, 21, 8, 0, 0}, "6月21日(土)"},
+    };
+    for (const auto& day : week) {
+        SCOPED_TRACE(day.name);
+        EXPECT_EQ(DateText(day.reading), day.date);
     }
+}
+
+TEST(ClockTexts, WeekdayCharacterFollowsDayOfWeekOnly) {
+    // Same month and day, each weekday: the text around the brackets stays,
+    // and no two weekdays share a character.
+    std::set<std::string> characters;
+    for (std::uint16_t dow = 0; dow < 7; ++dow) {
+        SCOPED_TRACE("DayOfWeek " + std::to_string(dow));
+        const std::string text = DateText({6, dow, 15, 8, 0, 0});
+        ASSERT_TRUE(text.starts_with("6月15日(") && text.ends_with(")")) << text;
+        characters.insert(text.substr(std::string("6月15日(").size()));
+    }
+    EXPECT_EQ(characters.size(), 7u);
 }
 
 TEST(ClockTexts, DateIgnoresTimeAndTimeIgnoresDate) {

@@ -14,8 +14,10 @@ struct TextCase {
 };
 
 // Every weekday; one- and two-digit month, day, hour, minute and second;
-// midnight and the last second of the day. Spelled as UTF-8 bytes so the
-// expectation does not hang on the compiler's source or execution charset:
+// midnight and the last second of the day. The clock writes its texts as
+// UTF-8, from UTF-8 literals, in every locale; the expectations here are
+// spelled as the UTF-8 bytes themselves, so that a build that encoded the
+// literals otherwise would fail these cases instead of agreeing with them:
 // 月 E6 9C 88, 日 E6 97 A5, 火 E7 81 AB, 水 E6 B0 B4, 木 E6 9C A8,
 // 金 E9 87 91, 土 E5 9C 9F.
 inline constexpr std::array<TextCase, 9> kTextCases{{

@@ -36,8 +36,8 @@ std::vector<std::uint8_t> toRgb(const IndexedImage& im) {
     return rgb;
 }
 
-// All ten frames in a row; below, the walking cycle 0,1,2,1 and, after a
-// gap, the sway 3,4,5,4.
+// All ten frames in a row; below, the walking cycle of the strides and,
+// after a gap, the sway of the stance.
 void writeSheet(const std::string& path, const std::vector<std::vector<std::uint8_t>>& frames) {
     const int gap = 6, fw = kFrameWidth, fh = kFrameHeight;
     const int sw = kFrameCount * fw + (kFrameCount - 1) * gap, sh = 2 * fh + gap;
@@ -52,10 +52,9 @@ void writeSheet(const std::string& path, const std::vector<std::vector<std::uint
                         src[static_cast<std::size_t>((y * fw + x) * 3 + k)];
     };
     for (int f = 0; f < kFrameCount; ++f) blit(f, f, 0);
-    const int walk[4] = {0, 1, 2, 1}, sway[4] = {3, 4, 5, 4};
     for (int i = 0; i < 4; ++i) {
-        blit(walk[i], i, 1);
-        blit(sway[i], i + 5, 1);
+        blit(mekkoro::frames::StrideCycle[static_cast<std::size_t>(i)], i, 1);
+        blit(mekkoro::frames::StanceCycle[static_cast<std::size_t>(i)], i + 5, 1);
     }
     writeFile(path, encodePng(sw, sh, sheet));
     std::filesystem::path dir = std::filesystem::path(path).parent_path();

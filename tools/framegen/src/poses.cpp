@@ -2,6 +2,10 @@
 // z towards the camera; the robot faces the camera and stands at z = 0.
 #include "robot.h"
 
+#include <array>
+
+#include "walker/frames.h"
+
 namespace framegen {
 
 namespace {
@@ -97,33 +101,65 @@ Pose deepSquat() {
     return p;
 }
 
-}  // namespace
-
-Pose framePose(int frame) {
-    switch (frame) {
-    case 0: return stride0();
-    case 1: return stride1();
-    case 2: return stride2();
-    case 3: return wideSquat();
-    case 4: return shiftedSquat();
-    case 5: return deepSquat();
-    default: break;
-    }
-    // 6 to 9: the deep squat bracing for the shot, head turned to the right.
+// The deep squat bracing for the shot, head turned to the right; `brace`
+// from 0.5 (half way) to 1 (fully braced).
+Pose bracedSquat(float brace) {
     Pose p = deepSquat();
-    float brace = frame == 6 ? 0.5f : 1.0f;
     p.torsoRoll = -0.035f * brace;
     p.pelvis.x = -0.01f * brace;
     p.headYaw = 0.16f * brace;
     p.headRoll = 0.03f * brace;
     p.wrist[1] = p.wrist[1] + Vec3{0.02f, 0.03f, 0.0f} * brace;
     p.wrist[0] = p.wrist[0] + Vec3{-0.01f, 0.01f, 0.0f} * brace;
-    if (frame >= 8) p.cannonCharge = static_cast<float>(frame - 7);
-    if (frame == 9) {
-        p.torsoRoll -= 0.015f;   // recoil
-        p.pelvis.x -= 0.006f;
-    }
     return p;
 }
+
+Pose cannonSquat() { return bracedSquat(0.5f); }
+Pose cannonBraced() { return bracedSquat(1.0f); }
+
+Pose charge() {
+    Pose p = bracedSquat(1.0f);
+    p.cannonCharge = 1;
+    return p;
+}
+
+Pose flash() {
+    Pose p = bracedSquat(1.0f);
+    p.cannonCharge = 2;
+    p.torsoRoll -= 0.015f;   // recoil
+    p.pelvis.x -= 0.006f;
+    return p;
+}
+
+namespace frames = mekkoro::frames;
+
+struct FramePose {
+    int frame;
+    Pose (*make)();
+};
+
+constexpr std::array<FramePose, frames::Count> kPoses = {{
+    {frames::StrideLeftKneeUp, stride0},
+    {frames::StrideWide, stride1},
+    {frames::StrideRightKneeUp, stride2},
+    {frames::StanceWide, wideSquat},
+    {frames::StanceShifted, shiftedSquat},
+    {frames::StanceDeep, deepSquat},
+    {frames::CannonSquat, cannonSquat},
+    {frames::CannonBraced, cannonBraced},
+    {frames::Charge, charge},
+    {frames::Flash, flash},
+}};
+
+constexpr bool inFrameOrder() {
+    for (std::size_t i = 0; i < kPoses.size(); ++i)
+        if (kPoses[i].frame != static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(inFrameOrder(), "one pose per frame, in frame order");
+
+}  // namespace
+
+Pose framePose(int frame) { return kPoses.at(static_cast<std::size_t>(frame)).make(); }
 
 }  // namespace framegen

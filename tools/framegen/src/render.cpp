@@ -114,12 +114,12 @@ Lighting lightingFor(int frame, const Rig& rig) {
     Lighting L;
     Vec3 warm{1.0f, 0.93f, 0.84f}, cool{0.78f, 0.87f, 1.0f};
     float keyI = 3.0f, rimI = 1.7f, fillI = 0.16f;
-    if (frame == 8) {
+    if (frame == mekkoro::frames::Charge) {
         keyI = 1.3f;
         fillI = 0.1f;
         rimI = 0.9f;
     }
-    if (frame == 8) {
+    if (frame == mekkoro::frames::Charge) {
         // The charging cannon bathes the set in red.
         warm = Vec3{1.0f, 0.5f, 0.4f};
         cool = Vec3{1.0f, 0.45f, 0.4f};
@@ -134,12 +134,12 @@ Lighting lightingFor(int frame, const Rig& rig) {
     L.ambient = Vec3{0.012f, 0.013f, 0.016f};
     L.charge = rig.cannonCharge;
     L.muzzle = muzzlePoint(rig);
-    if (frame == 8) {
+    if (frame == mekkoro::frames::Charge) {
         L.points[0] = {L.muzzle + Vec3{0.02f, 0.0f, 0.06f}, Vec3{1.0f, 0.16f, 0.06f} * 4.5f};
         L.pointCount = 1;
         L.ambient = Vec3{0.08f, 0.012f, 0.008f};
     }
-    if (frame == 9) {
+    if (frame == mekkoro::frames::Flash) {
         L.points[0] = {L.muzzle + Vec3{0.04f, 0.0f, 0.05f}, Vec3{1.0f, 0.97f, 0.9f} * 2.2f};
         L.pointCount = 1;
         // The flash floods the scene from the right.

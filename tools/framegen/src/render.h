@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "walker/frames.h"
+
 namespace framegen {
 
 constexpr int kFrameWidth = 230;
 constexpr int kFrameHeight = 350;
-constexpr int kFrameCount = 10;
+constexpr int kFrameCount = mekkoro::frames::Count;
 
 struct RgbImage {
     int width = 0, height = 0;

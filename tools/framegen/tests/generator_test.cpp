@@ -46,7 +46,7 @@ TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
             EXPECT_LE(rig.thighLen[i], kThighLength + 1e-3f);
             EXPECT_LE(rig.shinLen[i], kShinLength + 1e-3f);
         }
-        if (f >= 5) {
+        if (f >= mekkoro::frames::StanceDeep) {  // the deep squats aim the cannon
             float px, py;
             projectToPixel(muzzlePoint(rig), px, py);
             EXPECT_GE(px, 184.0f) << "frame " << f;
@@ -58,7 +58,7 @@ TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
 }
 
 TEST(SceneDistance, FarPartsAnswerWithASafeLowerBound) {
-    Rig rig = buildRig(framePose(3));
+    Rig rig = buildRig(framePose(mekkoro::frames::StanceWide));
     // Marching must never overshoot: the bounded answer is at most the full one.
     const Vec3 points[] = {{0, 1.2f, 0.5f}, {0.4f, 0.3f, 0.2f}, {-0.3f, 0.7f, -0.4f}, {0.0f, 0.05f, 0.3f}};
     for (Vec3 p : points) {

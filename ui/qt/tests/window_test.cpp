@@ -42,12 +42,20 @@ TEST_F(QtWindowTest, ClientAreaHasTheDesignSizeBelowTheMenuBar) {
     EXPECT_DOUBLE_EQ(window->ClientSize().Height, 473);
 }
 
-TEST_F(QtWindowTest, ScreenMetricsComeFromTheLogicalDpi) {
+// A stage pixel is a pixel of the widgets' layout: at the offscreen
+// platform's 96 logical dpi it is 15 twips, and the design's twips come out
+// as the sizes the widgets have.
+TEST_F(QtWindowTest, ScreenMetricsTurnDesignTwipsIntoTheWidgetsPixels) {
     const Stage::ScreenMetrics screen = window->Screen();
     const QScreen* qscreen = Main().screen();
-    EXPECT_DOUBLE_EQ(screen.TwipsPerPixelX, 1440.0 / qscreen->logicalDotsPerInchX());
-    EXPECT_DOUBLE_EQ(screen.TwipsPerPixelY, 1440.0 / qscreen->logicalDotsPerInchY());
-    EXPECT_DOUBLE_EQ(screen.Width, qscreen->geometry().width() * screen.TwipsPerPixelX);
+    ASSERT_EQ(qscreen->logicalDotsPerInchX(), 96) << "the offscreen platform's logical dpi";
+    ASSERT_EQ(qscreen->logicalDotsPerInchY(), 96);
+    EXPECT_EQ(screen.TwipsPerPixelX, 15);
+    EXPECT_EQ(screen.TwipsPerPixelY, 15);
+    EXPECT_EQ(SpriteDesign::Width / screen.TwipsPerPixelX, Sprite().width());
+    EXPECT_EQ(SpriteDesign::Height / screen.TwipsPerPixelY, Sprite().height());
+    EXPECT_EQ(screen.Width / screen.TwipsPerPixelX, qscreen->geometry().width())
+        << "the screen's width in twips";
 }
 
 TEST_F(QtWindowTest, ControlsStackClockBoxesInFrontOfTheSpriteBox) {

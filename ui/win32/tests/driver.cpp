@@ -91,9 +91,9 @@ void CheckVersionRecord(const std::wstring& exe) {
     const DWORD ms = MAKELONG(v[1], v[0]);
     const DWORD ls = MAKELONG(v[3], v[2]);
     Check(fixed && fixed->dwFileVersionMS == ms && fixed->dwFileVersionLS == ls,
-          "version record: file version 0.0.0.3");
+          "version record: the file version is the project's");
     Check(fixed && fixed->dwProductVersionMS == ms && fixed->dwProductVersionLS == ls,
-          "version record: product version 0.0.0.3");
+          "version record: the product version is the project's");
     Check(fixed && fixed->dwFileType == VFT_APP && fixed->dwFileOS == VOS__WINDOWS32,
           "version record: an application for 32-bit Windows");
 
