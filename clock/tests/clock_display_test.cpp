@@ -49,16 +49,21 @@ TEST(ClockDisplayTick, OnlyExactMidnightOnTheShownDayRewritesTheDate) {
     // Each reading is on the day already shown; only 00:00:00 itself may
     // touch the date box.
     struct Case {
+        const char* name;
         LocalReading tick;
         bool rewrites;
     };
     const Case cases[] = {
-        {Mar5(0, 0, 0), true},    {Mar5(0, 0, 1), false},  {Mar5(0, 1, 0), false},
-        {Mar5(1, 0, 0), false},   {Mar5(0, 59, 59), false}, {Mar5(12, 0, 0), false},
-        {Mar5(23, 59, 59), false},
+        {"00:00:00 rewrites", Mar5(0, 0, 0), true},
+        {"00:00:01 does not", Mar5(0, 0, 1), false},
+        {"00:01:00 does not", Mar5(0, 1, 0), false},
+        {"01:00:00 does not", Mar5(1, 0, 0), false},
+        {"00:59:59 does not", Mar5(0, 59, 59), false},
+        {"noon does not", Mar5(12, 0, 0), false},
+        {"23:59:59 does not", Mar5(23, 59, 59), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.tick));
+        SCOPED_TRACE(c.name);
         Panel p;
         p.clock.Then({Mar5(0, 0, 0), c.tick});
         if (c.rewrites) {

@@ -36,7 +36,7 @@ TEST(ClockTextsUnderLocale, AreByteIdentical) {
     }
 
     for (const TextCase& c : kTextCases) {
-        SCOPED_TRACE(::testing::PrintToString(c.reading));
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(DateText(c.reading), c.date);
         EXPECT_EQ(TimeText(c.reading), c.time);
     }

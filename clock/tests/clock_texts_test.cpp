@@ -13,7 +13,7 @@ namespace {
 
 TEST(ClockTexts, MatchTheTable) {
     for (const TextCase& c : kTextCases) {
-        SCOPED_TRACE(::testing::PrintToString(c.reading));
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(DateText(c.reading), c.date);
         EXPECT_EQ(TimeText(c.reading), c.time);
     }
@@ -72,6 +72,7 @@ TEST(ClockTexts, TimeIsAlwaysTenBytesAndDateHasNoFullWidthBrackets) {
         }
     }
     for (const TextCase& c : kTextCases) {
+        SCOPED_TRACE(c.name);
         const std::string date = DateText(c.reading);
         EXPECT_EQ(date.find("\xEF\xBC\x88"), std::string::npos);  // （
         EXPECT_EQ(date.find("\xEF\xBC\x89"), std::string::npos);  // ）

@@ -8,20 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 using namespace framegen;
 
 TEST(TwoBoneChain, KeepsBoneLengthsAndBendsTowardsThePole) {
-    struct Case { Vec3 root, tip, pole; };
+    struct Case { const char* name; Vec3 root, tip, pole; };
     const Case cases[] = {
-        {{0, 0.66f, 0}, {0.1f, 0.09f, 0}, {0, 0, 1}},         // nearly straight leg
-        {{0, 0.55f, 0}, {0.25f, 0.09f, 0.03f}, {1, 0, 0.6f}},  // squat, knee out
-        {{0, 1.0f, 0}, {0.1f, 0.8f, 0.2f}, {0, -1, -1}},       // folded arm
-        {{0, 0, 0}, {0, -2.0f, 0}, {0, 0, 1}},                 // out of reach
+        {"nearly straight leg", {0, 0.66f, 0}, {0.1f, 0.09f, 0}, {0, 0, 1}},
+        {"squat, knee out", {0, 0.55f, 0}, {0.25f, 0.09f, 0.03f}, {1, 0, 0.6f}},
+        {"folded arm", {0, 1.0f, 0}, {0.1f, 0.8f, 0.2f}, {0, -1, -1}},
+        {"out of reach", {0, 0, 0}, {0, -2.0f, 0}, {0, 0, 1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Vec3 mid = solveTwoBone(c.root, c.tip, 0.3f, 0.3f, c.pole);
         EXPECT_NEAR(length(mid - c.root), 0.3f, 1e-4f);
         Vec3 axis = normalize(c.tip - c.root);
@@ -36,6 +38,7 @@ TEST(TwoBoneChain, KeepsBoneLengthsAndBendsTowardsThePole) {
 
 TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
     for (int f = 0; f < kFrameCount; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
         Rig rig = buildRig(framePose(f));
         // The lowest sole point of each foot; at least one stands on the ground.
         float lowest = 1e9f;
@@ -60,8 +63,15 @@ TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
 TEST(SceneDistance, FarPartsAnswerWithASafeLowerBound) {
     Rig rig = buildRig(framePose(mekkoro::frames::StanceWide));
     // Marching must never overshoot: the bounded answer is at most the full one.
-    const Vec3 points[] = {{0, 1.2f, 0.5f}, {0.4f, 0.3f, 0.2f}, {-0.3f, 0.7f, -0.4f}, {0.0f, 0.05f, 0.3f}};
-    for (Vec3 p : points) {
+    const struct {
+        const char* name;
+        Vec3 p;
+    } points[] = {{"in front of the head", {0, 1.2f, 0.5f}},
+                  {"right of the knees, in front", {0.4f, 0.3f, 0.2f}},
+                  {"behind the left hip", {-0.3f, 0.7f, -0.4f}},
+                  {"in front of the feet, near the ground", {0.0f, 0.05f, 0.3f}}};
+    for (const auto& [name, p] : points) {
+        SCOPED_TRACE(name);
         float full = sceneDistance(rig, p, 1e9f);
         EXPECT_LE(sceneDistance(rig, p, 0.0f), full + 1e-6f);
         EXPECT_GT(full, 0.0f);
