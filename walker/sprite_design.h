@@ -6,6 +6,8 @@ inline constexpr double TwipsPerPoint = 20;
 
 // Design places and sizes, in twips, of the sprite box and the two beam
 // shapes. The window draws them from the same values.
+
+// Mekkoro: the sprite box, the robot itself, on Form1's client area.
 struct SpriteDesign {
     static constexpr double Left = -1560;
     static constexpr double Top = 480;
@@ -13,7 +15,8 @@ struct SpriteDesign {
     static constexpr double Height = 5250;
 };
 
-// Cannon1 lies inside the sprite box.
+// Cannon1: the glow at the muzzle, an oval inside the sprite box. The walker
+// moves it in the box's scale, points.
 struct GlowDesign {
     static constexpr double Left = 2760;
     static constexpr double Top = 2520;
@@ -21,7 +24,8 @@ struct GlowDesign {
     static constexpr double Height = 1335;
 };
 
-// Cannon2 lies on the window.
+// Cannon2: the beam, a rectangle on Form1's client area. The walker moves
+// it in the window's scale, pixels.
 struct BeamDesign {
     static constexpr double Left = 1800;
     static constexpr double Top = 3000;

@@ -129,7 +129,8 @@ void PrintLine(long tick, const std::vector<float>& draws, const Walker& w, cons
     std::string line = "{\"tick\":" + std::to_string(tick) + ",\"draws\":[";
     for (std::size_t i = 0; i < draws.size(); ++i) line += (i ? "," : "") + Num(draws[i]);
     line += "],\"walker\":{\"PosX\":" + Num(w.PosX) + ",\"Phase\":" + std::to_string(w.Phase) +
-            ",\"AreaWidth\":" + Num(w.AreaWidth) + ",\"Mode\":" + std::to_string(static_cast<int>(w.Mode)) +
+            ",\"AreaWidth\":" + Num(w.AreaWidth) +
+            ",\"Mode\":" + std::to_string(static_cast<int>(w.Mode)) +
             ",\"IdleCycles\":" + std::to_string(w.IdleCycles) +
             ",\"Gait\":" + std::to_string(w.Gait) + ",\"Speed\":" + std::to_string(w.Speed) +
             ",\"AreaHeight\":" + Num(w.AreaHeight) + ",\"VelY\":" + std::to_string(w.VelY) +

@@ -17,7 +17,8 @@ struct RequestCase {
 
 TEST_F(WalkingStep, OrdersAreTakenUpBeforeMovingInTheirOrder) {
     const RequestCase cases[] = {
-        {"cannon order stops the walk, flag kept", true, false, false, ModeIdle, true, false, false},
+        {"cannon order stops the walk, flag kept", true, false, false, ModeIdle, true, false,
+         false},
         {"cannon order first of all three", true, true, true, ModeIdle, true, true, true},
         {"fall order", false, true, false, ModeFall, false, false, false},
         {"fall order before jump order", false, true, true, ModeFall, false, false, true},
