@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 // The ten frame pictures by what they show. The walker picks them by these
 // names and the frame generator poses the robot for each of them.

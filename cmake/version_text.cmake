@@ -1,0 +1,20 @@
+# The version as the program file's version record spells it:
+# major.minor.revision, the minor in two digits and the revision (the
+# fourth number) in four, so 0.0.0.3 reads "0.00.0003".
+function(mekkoro_version_text out major minor revision)
+    set(text "${major}.")
+    foreach(part IN ITEMS "${minor}:2" "${revision}:4")
+        string(REPLACE ":" ";" part "${part}")
+        list(GET part 0 value)
+        list(GET part 1 width)
+        string(LENGTH "${value}" length)
+        if(length LESS width)
+            math(EXPR missing "${width} - ${length}")
+            string(REPEAT "0" ${missing} padding)
+            set(value "${padding}${value}")
+        endif()
+        string(APPEND text "${value}.")
+    endforeach()
+    string(REGEX REPLACE "\\.$" "" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
