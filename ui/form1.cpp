@@ -14,10 +14,30 @@ Stage StageOf(const FormWindow& window) {
                        screen.Width);
 }
 
+StageRect PixelsOf(const design::Box& twips, const Stage::ScreenMetrics& screen) {
+    return {twips.Left / screen.TwipsPerPixelX, twips.Top / screen.TwipsPerPixelY,
+            twips.Width / screen.TwipsPerPixelX, twips.Height / screen.TwipsPerPixelY};
+}
+
+constexpr std::size_t IndexOf(MenuItem item) { return static_cast<std::size_t>(item); }
+
 }  // namespace
 
 Form1::Form1(FormWindow& window, RandomSource& random, LocalClock& clock)
-    : window_(window), random_(random), clock_(clock, window), stage_(StageOf(window)) {}
+    : window_(window), random_(random), clock_(clock, window), stage_(StageOf(window)),
+      panel_{PixelsOf(design::DateBox.Place, stage_.Screen),
+             PixelsOf(design::TimeBox.Place, stage_.Screen)} {
+    menuEnabled_.fill(true);  // every item is enabled as designed
+}
+
+Scene Form1::SceneOf(const Stage& stage) const { return mekkoro::SceneOf(stage, panel_); }
+
+void Form1::ShowScene() { window_.ShowScene(SceneOf(stage_)); }
+
+void Form1::SetMenuEnabled(MenuItem item, bool enabled) {
+    menuEnabled_[IndexOf(item)] = enabled;
+    window_.SetMenuEnabled(item, enabled);
+}
 
 void Form1::ReadWindowIntoStage() {
     const OuterTwips outer = window_.OuterSize();
@@ -28,11 +48,11 @@ void Form1::ReadWindowIntoStage() {
 void Form1::Load() {
     ReadWindowIntoStage();
     ApplyStartValues(walker_, stage_, random_);
-    window_.ShowStage(stage_);
+    ShowScene();
     clock_.ShowDate();
     clock_.ClockTick();
     window_.StartTimer1();
-    window_.SetMenuEnabled(MenuItem::Smaller, false);
+    SetMenuEnabled(MenuItem::Smaller, false);
     SizeLevel_ = 0;
 }
 
@@ -40,9 +60,11 @@ void Form1::Resize() {
     const PixelSize client = window_.ClientSize();
     const PixelSize date = window_.ClockBoxSize(ClockBox::Date);
     const PixelSize time = window_.ClockBoxSize(ClockBox::Time);
-    window_.MoveClockBox(ClockBox::Date, client.Width - date.Width,
-                         client.Height - time.Height - date.Height);
-    window_.MoveClockBox(ClockBox::Time, client.Width - time.Width, client.Height - time.Height);
+    panel_.Date = {client.Width - date.Width, client.Height - time.Height - date.Height,
+                   date.Width, date.Height};
+    panel_.Time = {client.Width - time.Width, client.Height - time.Height, time.Width, time.Height};
+    window_.MoveClockBox(ClockBox::Date, panel_.Date.Left, panel_.Date.Top);
+    window_.MoveClockBox(ClockBox::Time, panel_.Time.Left, panel_.Time.Top);
     window_.FocusSprite();
 }
 
@@ -54,21 +76,26 @@ void Form1::Unload() {
 void Form1::Timer1Tick() {
     ReadWindowIntoStage();
     WalkerTick(walker_, stage_, random_);
-    window_.ShowStage(stage_);
+    ShowScene();
 }
 
 void Form1::Timer2Tick() { clock_.ClockTick(); }
 
 void Form1::Click(MenuItem item) {
+    if (!menuEnabled_[IndexOf(item)]) return;
     switch (item) {
         case MenuItem::Jump: walker_.JumpRequest = true; break;
         case MenuItem::Canon: walker_.CannonRequest = true; break;
         case MenuItem::Fall: walker_.FallRequest = true; break;
+        // The greyed ends already keep the level within 0 to 2 once Load has
+        // run; the bounds keep it there before, too.
         case MenuItem::Smaller:
+            if (SizeLevel_ <= 0) return;
             SizeLevel_ = static_cast<std::int16_t>(SizeLevel_ - 1);
             ApplySizeLevel();
             break;
         case MenuItem::Bigger:
+            if (SizeLevel_ >= 2) return;
             SizeLevel_ = static_cast<std::int16_t>(SizeLevel_ + 1);
             ApplySizeLevel();
             break;
@@ -81,18 +108,18 @@ void Form1::ApplySizeLevel() {
             window_.SetState(WindowState::Normal);
             window_.SetOuterWidth(design::Level0Size.Width);
             window_.SetOuterHeight(design::Level0Size.Height);
-            window_.SetMenuEnabled(MenuItem::Smaller, false);
+            SetMenuEnabled(MenuItem::Smaller, false);
             break;
         case 1:
             window_.SetState(WindowState::Normal);
             window_.SetOuterWidth(design::Level1Size.Width);
             window_.SetOuterHeight(design::Level1Size.Height);
-            window_.SetMenuEnabled(MenuItem::Smaller, true);
-            window_.SetMenuEnabled(MenuItem::Bigger, true);
+            SetMenuEnabled(MenuItem::Smaller, true);
+            SetMenuEnabled(MenuItem::Bigger, true);
             break;
         case 2:
             window_.SetState(WindowState::Maximized);
-            window_.SetMenuEnabled(MenuItem::Bigger, false);
+            SetMenuEnabled(MenuItem::Bigger, false);
             break;
         default:
             break;

@@ -2,12 +2,26 @@
 
 // What Form1 needs from a window toolkit. Positions and sizes on the window
 // are pixels of its client area; its outer size is always twips.
+//
+// A pixel here, a stage pixel, is the toolkit's device-independent pixel,
+// whatever the monitor's scale: the walker and the scene see the same
+// window at any scale, and each backend multiplies by its own device
+// pixel ratio only where it draws. The screen's twips per pixel follow
+// from its logical dpi counted in device-independent pixels (see
+// TwipsPerPixelAt): Qt's logical dpi of the screen, which leaves out the
+// device pixel ratio; on Windows always 96, since per-monitor scaling
+// already makes a device-independent pixel 1/96 inch.
 
 #include "clock/clock_boxes.h"
 #include "ui/design.h"
+#include "ui/scene.h"
 #include "walker/stage.h"
 
 namespace mekkoro {
+
+inline constexpr double TwipsPerPixelAt(double logicalDpi) {
+    return design::TwipsPerInch / logicalDpi;
+}
 
 enum class WindowState { Normal, Maximized };
 
@@ -38,8 +52,8 @@ public:
     virtual void StartTimer1() = 0;
 
     // Brings the sprite box, its frame and the two shapes on screen up to
-    // date with the stage.
-    virtual void ShowStage(const Stage& stage) = 0;
+    // date with the scene.
+    virtual void ShowScene(const Scene& scene) = 0;
 
     // Shutdown: clear and hide the window, then end the process at once.
     virtual void ClearAndHide() = 0;

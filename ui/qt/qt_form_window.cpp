@@ -37,20 +37,26 @@ namespace {
 
 QColor ColourOf(design::Rgb rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
 
-int Pixels(double value) { return static_cast<int>(std::lround(value)); }
+// Widgets stand on whole device-independent pixels and Qt multiplies by
+// the device pixel ratio as it paints, so the scene is rounded at scale 1.
+constexpr double SceneScale = 1;
 
-// A rectangle from fractional edges, each edge rounded on its own so that
-// neighbouring shapes meet without gaps.
-QRect RectOf(double left, double top, double width, double height) {
-    const int l = Pixels(left);
-    const int t = Pixels(top);
-    return QRect(l, t, Pixels(left + width) - l, Pixels(top + height) - t);
+int Pixels(double value) { return ToDevice(value, SceneScale); }
+
+QRect QRectOf(const DeviceRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
+    return QRectOf(ToDevice(StageRect{twips.Left / metrics.TwipsPerPixelX,
+                                      twips.Top / metrics.TwipsPerPixelY,
+                                      twips.Width / metrics.TwipsPerPixelX,
+                                      twips.Height / metrics.TwipsPerPixelY},
+                            SceneScale));
 }
 
 Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
     if (screen == nullptr) return {};
-    const double x = design::TwipsPerInch / screen->logicalDotsPerInchX();
-    const double y = design::TwipsPerInch / screen->logicalDotsPerInchY();
+    const double x = TwipsPerPixelAt(screen->logicalDotsPerInchX());
+    const double y = TwipsPerPixelAt(screen->logicalDotsPerInchY());
     return {x, y, screen->geometry().width() * x};
 }
 
@@ -70,29 +76,28 @@ public:
         beamBorder_ = palette.color(QPalette::Text);
     }
 
-    void SetBeam(const QRect& beam) { beam_ = beam; }
+    void SetBeam(const std::optional<DeviceRect>& beam) { beam_ = beam; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
-        if (beam_.isEmpty() || !event->region().intersects(beam_)) return;
-        // The beam runs far past the window's right edge. Cut to a little
-        // more than the client area, its border still falls outside there,
-        // and the engine is spared the invisible rest.
-        const QRect beam = beam_ & rect().adjusted(-2, -2, 2, 2);
-        painter.fillRect(beam, beamFill_);
-        // The border lies inside the shape's own rectangle.
-        painter.setPen(QPen(beamBorder_, design::BeamBorderPixels));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(beam.adjusted(0, 0, -1, -1));
+        if (!beam_) return;
+        // The beam runs far past the window's right edge; cut to the client
+        // area, the engine is spared the invisible rest.
+        const BeamFills fills = BeamFillsOf(*beam_, design::BeamBorderPixels,
+                                            DeviceRect{0, 0, width(), height()});
+        const QRect border = QRectOf(fills.Border);
+        if (border.isEmpty() || !event->region().intersects(border)) return;
+        painter.fillRect(border, beamBorder_);
+        if (!fills.Inside.IsEmpty()) painter.fillRect(QRectOf(fills.Inside), beamFill_);
     }
 
     void resizeEvent(QResizeEvent*) override { owner_.OnResize(); }
 
 private:
     QtFormWindow& owner_;
-    QRect beam_;
+    std::optional<DeviceRect> beam_;
     QColor beamFill_;
     QColor beamBorder_;
 };
@@ -110,12 +115,10 @@ public:
         glowFill_ = QApplication::palette().color(QPalette::Base);
     }
 
-    // Repaints only when what it shows has changed.
+    // What it shows from the next paint on; the caller asks for the repaint.
     void Show(int frame, const QRect& glow) {
-        if (frame == frame_ && glow == glow_) return;
         frame_ = frame;
         glow_ = glow;
-        update();
     }
 
 protected:
@@ -274,7 +277,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
         action->setObjectName(QString::fromLatin1(item.Name.data(),
                                                   static_cast<qsizetype>(item.Name.size())));
         QObject::connect(action, &QAction::triggered, window_,
-                         [this, id = item.Item, action] { OnMenu(id, action); });
+                         [this, id = item.Item] { OnMenu(id); });
         actions_[i] = action;
     }
 
@@ -282,10 +285,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     window_->setCentralWidget(client_);
 
     sprite_ = new SpriteBox(frames_, client_);
-    sprite_->setGeometry(RectOf(design::SpriteBox.Left / metrics.TwipsPerPixelX,
-                                design::SpriteBox.Top / metrics.TwipsPerPixelY,
-                                design::SpriteBox.Width / metrics.TwipsPerPixelX,
-                                design::SpriteBox.Height / metrics.TwipsPerPixelY));
+    sprite_->setGeometry(RectOf(design::SpriteBox, metrics));
 
     date_ = new ClockBoxEdit(client_);
     time_ = new ClockBoxEdit(client_);
@@ -311,10 +311,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
         edit.setAlignment((box_design.Align == design::Alignment::Centre ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft) |
                           Qt::AlignVCenter);
-        edit.setGeometry(RectOf(box_design.Place.Left / metrics.TwipsPerPixelX,
-                                box_design.Place.Top / metrics.TwipsPerPixelY,
-                                box_design.Place.Width / metrics.TwipsPerPixelX,
-                                box_design.Place.Height / metrics.TwipsPerPixelY));
+        edit.setGeometry(RectOf(box_design.Place, metrics));
     }
 
     // Children stack in the order they are raised: back to front.
@@ -442,32 +439,23 @@ void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }
 
 void QtFormWindow::StartTimer1() { timer1_.start(); }
 
-void QtFormWindow::ShowStage(const Stage& stage) {
-    const Stage::SpriteBox& box = stage.Mekkoro;
-    const QPoint place(Pixels(box.Left), Pixels(box.Top));
-    if (sprite_->pos() != place) sprite_->move(place);
+void QtFormWindow::ShowScene(const Scene& scene) {
+    const SceneChanges changes = ChangesBetween(shown_, scene, SceneScale);
+    shown_ = scene;
+    if (changes.MoveSprite) sprite_->move(changes.MoveSprite->Left, changes.MoveSprite->Top);
 
-    QRect glow;
-    if (stage.Cannon1.Visible) {
-        // Cannon1 lives in the sprite box's points.
-        const double y = TwipsPerPoint / stage.Screen.TwipsPerPixelY;
-        glow = RectOf(design::GlowShape.Left / stage.Screen.TwipsPerPixelX,
-                      stage.Cannon1.Top * y,
-                      design::GlowShape.Width / stage.Screen.TwipsPerPixelX,
-                      stage.Cannon1.Height * y);
+    sprite_->Show(scene.Frame,
+                  scene.Cannon1 ? QRectOf(ToDevice(scene.Cannon1->Oval, SceneScale)) : QRect());
+    if (changes.RepaintSprite) {
+        sprite_->update();
+    } else {
+        for (const DeviceRect& part : changes.SpriteParts) sprite_->update(QRectOf(part));
     }
-    sprite_->Show(box.Frame, glow);
 
-    const Stage::Beam& beam = stage.Cannon2;
-    const QRect shown = beam.Visible ? RectOf(beam.Left, beam.Top, beam.Width, beam.Height)
-                                     : QRect();
-    if (shown != beam_) {
-        const QRect area = client_->rect();
-        client_->update(beam_ & area);
-        client_->update(shown & area);
-        beam_ = shown;
-        client_->SetBeam(shown);
-    }
+    client_->SetBeam(scene.Cannon2 ? std::optional(ToDevice(*scene.Cannon2, SceneScale))
+                                   : std::nullopt);
+    const QRect area = client_->rect();
+    for (const DeviceRect& part : changes.ClientParts) client_->update(QRectOf(part) & area);
 }
 
 void QtFormWindow::ClearAndHide() {
@@ -516,9 +504,8 @@ void QtFormWindow::OnClose() {
     if (form_ != nullptr) form_->Unload();
 }
 
-void QtFormWindow::OnMenu(MenuItem item, QAction* action) {
-    // A disabled item is never chosen, whichever way the event came.
-    if (form_ != nullptr && action->isEnabled()) form_->Click(item);
+void QtFormWindow::OnMenu(MenuItem item) {
+    if (form_ != nullptr) form_->Click(item);
 }
 
 }  // namespace mekkoro::qt

@@ -52,7 +52,7 @@ public:
     void MoveClockBox(design::ClockBox box, double left, double top) override;
     void FocusSprite() override;
     void StartTimer1() override;
-    void ShowStage(const Stage& stage) override;
+    void ShowScene(const Scene& scene) override;
     void ClearAndHide() override;
     void EndProgram() override;
     void SetDateText(std::string_view utf8) override;
@@ -75,7 +75,7 @@ private:
 
     void OnResize();
     void OnClose();
-    void OnMenu(design::MenuItem item, QAction* action);
+    void OnMenu(design::MenuItem item);
     QLineEdit& Box(design::ClockBox box) const;
     // The normal window's frame in pixels beyond its Qt geometry, which
     // already holds the menu bar.
@@ -92,7 +92,7 @@ private:
     QTimer timer2_;
 
     std::array<QPixmap, design::FrameCount> frames_;
-    QRect beam_;  // in client pixels; empty while hidden
+    std::optional<Scene> shown_;  // what the window shows; none before the first scene
     mutable QMargins normalFrame_;
     std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
 };

@@ -22,8 +22,8 @@ public:
         {design::MenuItem::Bigger, true}};
     std::map<design::ClockBox, PixelSize> boxPlace;
     std::string dateText, timeText;
-    int stagesShown = 0;
-    Stage lastStage;
+    int scenesShown = 0;
+    Scene lastScene;
     std::vector<std::string> log;
 
     PixelSize ClientSize() const override { return client; }
@@ -56,10 +56,10 @@ public:
     }
     void FocusSprite() override { log.push_back("focus sprite"); }
     void StartTimer1() override { log.push_back("start Timer1"); }
-    void ShowStage(const Stage& stage) override {
-        lastStage = stage;
-        ++stagesShown;
-        log.push_back("show stage");
+    void ShowScene(const Scene& scene) override {
+        lastScene = scene;
+        ++scenesShown;
+        log.push_back("show scene");
     }
     void ClearAndHide() override { log.push_back("clear and hide"); }
     void EndProgram() override { log.push_back("end program"); }

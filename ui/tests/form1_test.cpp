@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Form1Test, StartUpRunsInItsOrderWithoutResizingTheWindow) {
     form.Load();
-    EXPECT_EQ(TakeLog(), (Log{"show stage", "date 12月20日(日)", "time   13:45:07", "start Timer1",
+    EXPECT_EQ(TakeLog(), (Log{"show scene", "date 12月20日(日)", "time   13:45:07", "start Timer1",
                               "mnu_Smaller disabled"}));
     EXPECT_EQ(random.draws, 1) << "the sprite's start height is the run's first draw";
     const Walker& w = form.walker();
@@ -46,7 +46,7 @@ TEST_F(Form1Test, StartUpRunsInItsOrderWithoutResizingTheWindow) {
     EXPECT_EQ(form.stage().Mekkoro.Top, 0.5 * (7600 / 15.0 - 350));
     EXPECT_EQ(form.stage().Mekkoro.Left, -104);
     EXPECT_EQ(form.stage().Mekkoro.Frame, NoFrame);
-    EXPECT_EQ(window.lastStage.Mekkoro.Top, form.stage().Mekkoro.Top);
+    EXPECT_EQ(window.lastScene.Mekkoro.Top, form.stage().Mekkoro.Top);
     EXPECT_EQ(form.SizeLevel(), 0);
     EXPECT_EQ(w.PosX, 0);
     EXPECT_EQ(w.Mode, ModeWalk);
@@ -143,13 +143,13 @@ TEST_F(Form1Test, EachTickReadsTheWindowStepsAndShowsTheStage) {
     form.Load();
     window.outer = {9000, 6000};
     window.screen = {12, 12, 23040};
-    const int shown = window.stagesShown;
+    const int shown = window.scenesShown;
     form.Timer1Tick();
-    EXPECT_EQ(window.stagesShown, shown + 1);
+    EXPECT_EQ(window.scenesShown, shown + 1);
     EXPECT_EQ(form.walker().AreaWidth, 750);
     EXPECT_EQ(form.stage().Screen.Width, 23040);
-    EXPECT_EQ(window.lastStage.Mekkoro.Left, 10);
-    EXPECT_EQ(window.lastStage.Mekkoro.Frame, 1);
+    EXPECT_EQ(window.lastScene.Mekkoro.Left, 10);
+    EXPECT_EQ(window.lastScene.Frame, 1);
 }
 
 TEST_F(Form1Test, ClockTimerWritesTheTime) {

@@ -39,6 +39,9 @@ protected:
         return wrong;
     }
 
+    // What a tick would show of this stage.
+    void ShowStage(const Stage& stage) { window->ShowScene(form->SceneOf(stage)); }
+
     // A stage with the sprite box at (left, top) showing a frame.
     Stage StageWith(double left, double top, int frame) {
         Stage stage = form->stage();
@@ -94,7 +97,7 @@ TEST_F(PictureTest, TicksDrawTheFrameAtTheSpriteBox) {
 }
 
 TEST_F(PictureTest, RobotWalksBehindTheClockPanel) {
-    window->ShowStage(StageWith(200, 200, 4));
+    ShowStage(StageWith(200, 200, 4));
     const QImage picture = Picture();
     EXPECT_EQ(FrameMismatches(picture, 4, QPoint(200, 200)), 0);
     EXPECT_EQ(picture.pixel(300, 440), Blue);
@@ -106,7 +109,7 @@ TEST_F(PictureTest, BeamLiesBeneathTheSpriteBoxAndTheClockBoxes) {
     // Under the box from x 200 on, then past the window's right edge,
     // through the height of the clock panel.
     stage.Cannon2 = {200, 420, 28000, 40, true};
-    window->ShowStage(stage);
+    ShowStage(stage);
     const QImage picture = Picture();
     EXPECT_EQ(FrameMismatches(picture, 9, QPoint(0, 100)), 0) << "the beam shows through the box";
     EXPECT_EQ(picture.pixel(250, 440), BeamFill());
@@ -120,14 +123,14 @@ TEST_F(PictureTest, BeamLiesBeneathTheSpriteBoxAndTheClockBoxes) {
     EXPECT_EQ(picture.pixel(290, 430), BeamFill());
 
     stage.Cannon2.Visible = false;
-    window->ShowStage(stage);
+    ShowStage(stage);
     EXPECT_EQ(Picture().pixel(250, 440), Black) << "hiding the beam clears it";
 }
 
 TEST_F(PictureTest, GlowIsDrawnOverTheFrameAndCutAtTheBoxsRightEdge) {
     Stage stage = StageWith(20, 50, 8);
     stage.Cannon1 = {126, 80, true};  // points: 168 px down, 106⅔ px high
-    window->ShowStage(stage);
+    ShowStage(stage);
     const QImage picture = Picture();
     const int row = 50 + 168 + 53;  // the glow's middle
     EXPECT_EQ(picture.pixel(20 + 229, row), BeamFill()) << "the glow reaches the box's edge";
@@ -168,20 +171,20 @@ TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
     } counter;
     Sprite().installEventFilter(&counter);
     Stage stage = StageWith(40, 60, 3);
-    window->ShowStage(stage);
+    ShowStage(stage);
     QCoreApplication::processEvents();
     ASSERT_GT(counter.paints, 0);
     counter.paints = 0;
-    window->ShowStage(stage);
-    window->ShowStage(stage);
+    ShowStage(stage);
+    ShowStage(stage);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0) << "nothing changed";
     stage.Cannon2 = {240, 200, 28000, 50, true};  // the beam alone changes, beside the box
-    window->ShowStage(stage);
+    ShowStage(stage);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0) << "a beam beside the box does not repaint it";
     stage.Mekkoro.Frame = 4;
-    window->ShowStage(stage);
+    ShowStage(stage);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     Sprite().removeEventFilter(&counter);
@@ -191,7 +194,7 @@ TEST_F(PictureTest, BeamBorderEndsWithTheBeamInsideTheWindow) {
     // A short beam ending inside the client area shows its right border.
     Stage stage = StageWith(-300, 0, 0);
     stage.Cannon2 = {100, 100, 150, 40, true};
-    window->ShowStage(stage);
+    ShowStage(stage);
     const QImage picture = Picture();
     EXPECT_EQ(picture.pixel(249, 120), BeamBorder());
     EXPECT_EQ(picture.pixel(248, 120), BeamFill());
@@ -199,7 +202,7 @@ TEST_F(PictureTest, BeamBorderEndsWithTheBeamInsideTheWindow) {
     EXPECT_EQ(picture.pixel(100, 120), BeamBorder()) << "left border";
     // One running past the right edge shows none there.
     stage.Cannon2 = {100, 100, 28000, 40, true};
-    window->ShowStage(stage);
+    ShowStage(stage);
     EXPECT_EQ(Picture().pixel(371, 120), BeamFill());
 }
 
@@ -209,7 +212,7 @@ TEST_F(PictureTest, ClockPanelLooksTheSameWhileTheRobotWalksBehindIt) {
     const QRect panel = Panel();
     const QImage before = Picture().copy(panel);
     for (int left = 120; left <= 300; left += 30) {
-        window->ShowStage(StageWith(left, 200, left / 30 % 10));
+        ShowStage(StageWith(left, 200, left / 30 % 10));
         EXPECT_EQ(Picture().copy(panel), before) << left;
     }
 }
@@ -219,7 +222,7 @@ TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
     const QImage start = Picture().copy(panel);
     clock.reading.Second = 8;
     window->OnTimer2();
-    window->ShowStage(StageWith(200, 200, 3));  // a repaint from beneath
+    ShowStage(StageWith(200, 200, 3));  // a repaint from beneath
     const QImage ticked = Picture().copy(panel);
     EXPECT_NE(ticked, start) << "the new second must show";
 
@@ -230,7 +233,7 @@ TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
     QCoreApplication::processEvents();
     ASSERT_EQ(Main().focusWidget(), &Sprite());
     QTest::qWait(20);
-    window->ShowStage(StageWith(210, 200, 4));
+    ShowStage(StageWith(210, 200, 4));
     const QImage typed = Picture().copy(Panel());
     // The date box now shows the typed text, unfocused: the same as a
     // plain line edit of its settings draws.
@@ -282,7 +285,7 @@ TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
                 stage.Mekkoro.Top += pick(-6, 6);
                 stage.Mekkoro.Frame = pick(0, 9);
         }
-        window->ShowStage(stage);
+        ShowStage(stage);
         ASSERT_EQ(onScreen(), Picture()) << "step " << step;
         if (step % 10 == 9) Tick(5);
     }
@@ -300,7 +303,7 @@ protected:
 TEST_F(HighDpiPicture, StagePixelsAreDeviceIndependent) {
     EXPECT_EQ(Client().size(), QSize(372, 473));
     EXPECT_DOUBLE_EQ(window->Screen().TwipsPerPixelX, 15);
-    window->ShowStage(StageWith(20, 30, 3));
+    ShowStage(StageWith(20, 30, 3));
     QCoreApplication::processEvents();
     const QImage picture = Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(744, 946));
