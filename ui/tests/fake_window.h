@@ -24,6 +24,9 @@ public:
     std::string dateText, timeText;
     int scenesShown = 0;
     Scene lastScene;
+    bool hidden = false;
+    bool ended = false;
+    bool hiddenWhenEnded = false;
     std::vector<std::string> log;
 
     PixelSize ClientSize() const override { return client; }
@@ -61,8 +64,15 @@ public:
         ++scenesShown;
         log.push_back("show scene");
     }
-    void ClearAndHide() override { log.push_back("clear and hide"); }
-    void EndProgram() override { log.push_back("end program"); }
+    void ClearAndHide() override {
+        hidden = true;
+        log.push_back("clear and hide");
+    }
+    void EndProgram() override {
+        ended = true;
+        hiddenWhenEnded = hidden;
+        log.push_back("end program");
+    }
     void SetDateText(std::string_view utf8) override {
         dateText = utf8;
         log.push_back("date " + dateText);

@@ -21,10 +21,6 @@ class Form1Test : public ::testing::Test {
 protected:
     Form1Test() : form(window, random, clock) {}
 
-    // A click as the user makes it: a greyed item cannot be chosen.
-    void UserClicks(MenuItem item) {
-        if (window.enabled.at(item)) form.Click(item);
-    }
     Log TakeLog() { return std::exchange(window.log, {}); }
 
     FakeWindow window;
@@ -57,17 +53,19 @@ TEST_F(Form1Test, StartUpRunsInItsOrderWithoutResizingTheWindow) {
 
 TEST_F(Form1Test, ResizePutsTheClockPanelInTheLowerRightAndFocusesTheSprite) {
     const struct {
+        const char* name;
         double width, height;
         std::string date, time;
     } cases[] = {
-        {372, 473, "txt_Date at 291,427", "txt_Time at 291,441"},
-        {704, 543, "txt_Date at 623,497", "txt_Time at 623,511"},
-        {0, 0, "txt_Date at -81,-46", "txt_Time at -81,-32"},  // minimised
-        {50, 30, "txt_Date at -31,-16", "txt_Time at -31,-2"},
+        {"design size", 372, 473, "txt_Date at 291,427", "txt_Time at 291,441"},
+        {"level 1", 704, 543, "txt_Date at 623,497", "txt_Time at 623,511"},
+        {"minimised", 0, 0, "txt_Date at -81,-46", "txt_Time at -81,-32"},
+        {"smaller than the panel", 50, 30, "txt_Date at -31,-16", "txt_Time at -31,-2"},
     };
     form.Load();
     TakeLog();
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         window.client = {c.width, c.height};
         form.Resize();
         EXPECT_EQ(TakeLog(), (Log{c.date, c.time, "focus sprite"}));
@@ -78,22 +76,23 @@ TEST_F(Form1Test, ResizePutsTheClockPanelInTheLowerRightAndFocusesTheSprite) {
 TEST_F(Form1Test, SizeLevelsStepThroughTheirChain) {
     form.Load();
     TakeLog();
-    UserClicks(MenuItem::Smaller);  // greyed at the start
+    form.Click(MenuItem::Smaller);  // greyed at the start
     EXPECT_EQ(TakeLog(), Log{});
+    EXPECT_EQ(form.SizeLevel(), 0);
 
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     EXPECT_EQ(TakeLog(), (Log{"state normal", "width 10560", "height 8790", "mnu_Smaller enabled",
                               "mnu_Bigger enabled"}));
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     EXPECT_EQ(TakeLog(), (Log{"state maximized", "mnu_Bigger disabled"}));
     EXPECT_EQ(form.SizeLevel(), 2);
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     EXPECT_EQ(TakeLog(), Log{});
 
-    UserClicks(MenuItem::Smaller);
+    form.Click(MenuItem::Smaller);
     EXPECT_EQ(TakeLog(), (Log{"state normal", "width 10560", "height 8790", "mnu_Smaller enabled",
                               "mnu_Bigger enabled"}));
-    UserClicks(MenuItem::Smaller);
+    form.Click(MenuItem::Smaller);
     EXPECT_EQ(TakeLog(), (Log{"state normal", "width 5865", "height 7800", "mnu_Smaller disabled"}));
     EXPECT_EQ(form.SizeLevel(), 0);
 }
@@ -101,16 +100,16 @@ TEST_F(Form1Test, SizeLevelsStepThroughTheirChain) {
 TEST_F(Form1Test, SizeChangesMadeByTheUserLeaveTheLevelAlone) {
     form.Load();
     window.state = WindowState::Maximized;  // by the caption button at level 0
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     EXPECT_EQ(form.SizeLevel(), 1);
     EXPECT_EQ(window.state, WindowState::Normal);
     EXPECT_EQ(window.outer.Width, 10560);
     EXPECT_EQ(window.outer.Height, 8790);
 
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     window.state = WindowState::Normal;  // restored by the user at level 2
     EXPECT_FALSE(window.enabled.at(MenuItem::Bigger));
-    UserClicks(MenuItem::Bigger);
+    form.Click(MenuItem::Bigger);
     EXPECT_EQ(form.SizeLevel(), 2);
 }
 
@@ -161,11 +160,69 @@ TEST_F(Form1Test, ClockTimerWritesTheTime) {
     EXPECT_EQ(window.dateText, "typed") << "the date stays until it changes";
 }
 
-TEST_F(Form1Test, ClosingClearsHidesAndEnds) {
+// However the toolkit delivers clicks, Form1 never chooses a greyed item,
+// so the level stays within its chain.
+TEST_F(Form1Test, SizeLevelStaysWithinZeroToTwoWhateverIsClicked) {
     form.Load();
-    TakeLog();
+    const MenuItem clicks[] = {MenuItem::Smaller, MenuItem::Smaller, MenuItem::Bigger,
+                               MenuItem::Bigger,  MenuItem::Bigger,  MenuItem::Bigger,
+                               MenuItem::Smaller, MenuItem::Smaller, MenuItem::Smaller};
+    const int levels[] = {0, 0, 1, 2, 2, 2, 1, 0, 0};
+    for (std::size_t i = 0; i < std::size(clicks); ++i) {
+        SCOPED_TRACE("click " + std::to_string(i + 1));
+        TakeLog();
+        form.Click(clicks[i]);
+        EXPECT_EQ(form.SizeLevel(), levels[i]);
+        const bool greyedBefore = i > 0 && levels[i] == levels[i - 1];
+        if (greyedBefore || i == 0) {
+            EXPECT_EQ(TakeLog(), Log{}) << "a greyed item does nothing";
+        }
+        EXPECT_EQ(window.enabled.at(MenuItem::Smaller), levels[i] > 0);
+        EXPECT_EQ(window.enabled.at(MenuItem::Bigger), levels[i] < 2);
+    }
+}
+
+TEST_F(Form1Test, ClosingHidesTheWindowThenEndsTheProgram) {
+    form.Load();
     form.Unload();
-    EXPECT_EQ(TakeLog(), (Log{"clear and hide", "end program"}));
+    EXPECT_TRUE(window.hidden);
+    EXPECT_TRUE(window.ended);
+    EXPECT_TRUE(window.hiddenWhenEnded) << "nothing may show once the program has ended";
+}
+
+TEST_F(Form1Test, SceneHoldsTheClockPanelWhereTheLastResizePutIt) {
+    form.Load();
+    EXPECT_EQ(window.lastScene.DateBox, (StageRect{248, 314, 81, 14})) << "designed, at first";
+    EXPECT_EQ(window.lastScene.TimeBox, (StageRect{248, 328, 81, 32}));
+    window.client = {704, 543};
+    form.Resize();
+    form.Timer1Tick();
+    EXPECT_EQ(window.lastScene.DateBox, (StageRect{623, 497, 81, 14}));
+    EXPECT_EQ(window.lastScene.TimeBox, (StageRect{623, 511, 81, 32}));
+}
+
+// Cannon1 is placed in points inside the sprite box and Cannon2 in pixels
+// of the window; on screen both cover the same band of the robot.
+TEST_F(Form1Test, BeamAndGlowCoverTheSameBandOfTheRobot) {
+    form.Load();
+    form.Click(MenuItem::Canon);
+    int shown = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        form.Timer1Tick();
+        const Scene& scene = window.lastScene;
+        ASSERT_EQ(scene.Cannon1.has_value(), scene.Cannon2.has_value()) << "tick " << tick;
+        if (!scene.Cannon2) continue;
+        ++shown;
+        SCOPED_TRACE("beam shown " + std::to_string(shown));
+        const double glowTop = scene.Mekkoro.Top + scene.Cannon1->Shown.Top;
+        const double glowBottom = glowTop + scene.Cannon1->Shown.Height;
+        EXPECT_NEAR(scene.Cannon2->Top, glowTop, 2.0 / 3 + 1e-9);
+        EXPECT_NEAR(scene.Cannon2->Bottom(), glowBottom, 2.0 / 3 + 1e-9);
+        EXPECT_DOUBLE_EQ(scene.Mekkoro.Left + scene.Cannon1->Shown.Right(), scene.Mekkoro.Right())
+            << "the glow shows up to the box's right edge";
+        EXPECT_LT(scene.Cannon2->Left, scene.Mekkoro.Right()) << "the beam starts under the box";
+    }
+    EXPECT_EQ(shown, 4) << "one shot: the beam shows on four ticks";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window.MoveFocusOnTab(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -17,16 +17,22 @@ namespace {
 constexpr UINT_PTR Timer1Id = 1;
 constexpr UINT_PTR Timer2Id = 2;
 
+// Per-monitor scaling makes a device-independent pixel 1/96 inch on any monitor.
 constexpr double StageDpi = 96;
-constexpr double StageTwipsPerPixel = design::TwipsPerInch / StageDpi;
+constexpr double StageTwipsPerPixel = TwipsPerPixelAt(StageDpi);
 
 constexpr DWORD MainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD MainExStyle = 0;
 
 COLORREF ColourOf(design::Rgb rgb) { return RGB(rgb.Red, rgb.Green, rgb.Blue); }
 
-bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+RECT RectOf(const DeviceRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+// The sprite box where the window's design puts it.
+StageRect DesignSprite() {
+    return {design::SpriteBox.Left / StageTwipsPerPixel, design::SpriteBox.Top / StageTwipsPerPixel,
+            design::SpriteBox.Width / StageTwipsPerPixel,
+            design::SpriteBox.Height / StageTwipsPerPixel};
 }
 
 HFONT CreateClockFont(const design::FontDesign& font, UINT dpi) {
@@ -135,8 +141,9 @@ bool Win32Form::CreateControls() {
     dateBrush_ = CreateSolidBrush(ColourOf(design::DateBox.Back));
     timeBrush_ = CreateSolidBrush(ColourOf(design::TimeBox.Back));
 
-    const RECT sprite = SpriteRect(DesignStage(0, 0, StageTwipsPerPixel, StageTwipsPerPixel, 0));
-    sprite_ = CreateWindowExW(0, SpriteClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+    const RECT sprite = RectOf(ToDevice(DesignSprite(), Scale()));
+    sprite_ = CreateWindowExW(0, SpriteClassName, L"",
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP,
                               sprite.left, sprite.top, sprite.right - sprite.left,
                               sprite.bottom - sprite.top, main_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpriteBoxId)), instance_,
@@ -146,7 +153,8 @@ bool Win32Form::CreateControls() {
         const DWORD align = design.Align == design::Alignment::Centre ? ES_CENTER : ES_LEFT;
         const double tpp = StageTwipsPerPixel;
         return CreateWindowExW(0, L"EDIT", L"",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | align,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP |
+                                   ES_AUTOHSCROLL | align,
                                Px(design.Place.Left / tpp), Px(design.Place.Top / tpp),
                                Px(design.Place.Width / tpp), Px(design.Place.Height / tpp), main_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
@@ -159,9 +167,7 @@ bool Win32Form::CreateControls() {
     // Stack the children as designed, frontmost first.
     HWND after = HWND_TOP;
     for (design::Control control : design::Stacking) {
-        HWND child = control == design::Control::Date   ? date_
-                     : control == design::Control::Time ? time_
-                                                        : sprite_;
+        HWND child = WindowOf(control);
         SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = child;
     }
@@ -219,8 +225,7 @@ void Win32Form::ApplyDpi() {
     SetWindowPos(time_, nullptr, Px(timePlace_.Left), Px(timePlace_.Top), Px(timeSize.Width / tpp),
                  Px(timeSize.Height / tpp), SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const RECT sprite = SpriteRect(
-        shown_ ? *shown_ : DesignStage(0, 0, StageTwipsPerPixel, StageTwipsPerPixel, 0));
+    const RECT sprite = RectOf(ToDevice(shown_ ? shown_->Mekkoro : DesignSprite(), Scale()));
     SetWindowPos(sprite_, nullptr, sprite.left, sprite.top, sprite.right - sprite.left,
                  sprite.bottom - sprite.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -235,28 +240,42 @@ void Win32Form::Show(int showCommand) {
     UpdateWindow(main_);
 }
 
-int Win32Form::Px(double stagePixels) const {
-    return static_cast<int>(std::lround(stagePixels * dpi_ / StageDpi));
+double Win32Form::Scale() const { return dpi_ / StageDpi; }
+
+int Win32Form::Px(double stagePixels) const { return ToDevice(stagePixels, Scale()); }
+
+HWND Win32Form::WindowOf(design::Control control) const {
+    switch (control) {
+        case design::Control::Date: return date_;
+        case design::Control::Time: return time_;
+        case design::Control::Sprite: return sprite_;
+    }
+    return nullptr;
 }
 
-RECT Win32Form::SpriteRect(const Stage& stage) const {
-    const auto& box = stage.Mekkoro;
-    return {Px(box.Left), Px(box.Top), Px(box.Left + box.Width), Px(box.Top + box.Height)};
-}
-
-RECT Win32Form::GlowRect(const Stage& stage) const {
-    // The glow is placed in points inside the sprite box; its left edge and
-    // width stay as designed.
-    const double left = GlowDesign::Left / stage.Screen.TwipsPerPixelX;
-    const double width = GlowDesign::Width / stage.Screen.TwipsPerPixelX;
-    const double top = stage.Cannon1.Top * TwipsPerPoint / stage.Screen.TwipsPerPixelY;
-    const double height = stage.Cannon1.Height * TwipsPerPoint / stage.Screen.TwipsPerPixelY;
-    return {Px(left), Px(top), Px(left + width), Px(top + height)};
-}
-
-RECT Win32Form::BeamRect(const Stage& stage) const {
-    const auto& beam = stage.Cannon2;
-    return {Px(beam.Left), Px(beam.Top), Px(beam.Left + beam.Width), Px(beam.Top + beam.Height)};
+bool Win32Form::MoveFocusOnTab(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+    if (message.hwnd != main_ && !IsChild(main_, message.hwnd)) return false;
+    if (GetKeyState(VK_CONTROL) < 0) return false;
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    const int count = static_cast<int>(design::TabOrder.size());
+    const HWND focus = GetFocus();
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (WindowOf(design::TabOrder[static_cast<std::size_t>(i)]) == focus) at = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int from = at < 0 ? (back ? 0 : count - 1) : at;
+        const int next = ((back ? from - step : from + step) % count + count) % count;
+        const HWND target = WindowOf(design::TabOrder[static_cast<std::size_t>(next)]);
+        // Hidden controls never take the focus.
+        if (!IsWindowVisible(target) || !IsWindowEnabled(target)) continue;
+        SetFocus(target);
+        // As a dialog does: a text box reached by Tab has its text selected.
+        if (target != sprite_) SendMessageW(target, EM_SETSEL, 0, -1);
+        break;
+    }
+    return true;
 }
 
 HWND Win32Form::BoxWindow(ClockBox box) const { return box == ClockBox::Date ? date_ : time_; }
@@ -328,35 +347,23 @@ void Win32Form::FocusSprite() { SetFocus(sprite_); }
 
 void Win32Form::StartTimer1() { SetTimer(main_, Timer1Id, design::Timer1Interval, nullptr); }
 
-void Win32Form::ShowStage(const Stage& stage) {
-    const bool first = !shown_;
-    const Stage old = first ? stage : *shown_;
-    shown_ = stage;
-
-    const RECT sprite = SpriteRect(stage);
-    const bool frameChanged = first || old.Mekkoro.Frame != stage.Mekkoro.Frame;
-    if (first || !(SpriteRect(old) == sprite)) {
+void Win32Form::ShowScene(const Scene& scene) {
+    const SceneChanges changes = ChangesBetween(shown_, scene, Scale());
+    shown_ = scene;
+    if (changes.MoveSprite) {
+        const DeviceRect& place = *changes.MoveSprite;
         // A new frame repaints the whole box anyway; copying the old bits would be wasted.
-        SetWindowPos(sprite_, nullptr, sprite.left, sprite.top, sprite.right - sprite.left,
-                     sprite.bottom - sprite.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | (frameChanged ? SWP_NOCOPYBITS : 0));
+        SetWindowPos(sprite_, nullptr, place.Left, place.Top, place.Width(), place.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (changes.RepaintSprite ? SWP_NOCOPYBITS : 0));
     }
-    if (frameChanged) {
-        InvalidateRect(sprite_, nullptr, FALSE);
-    } else {
-        const RECT oldGlow = GlowRect(old);
-        const RECT newGlow = GlowRect(stage);
-        if (old.Cannon1.Visible != stage.Cannon1.Visible || !(oldGlow == newGlow)) {
-            if (old.Cannon1.Visible) InvalidateRect(sprite_, &oldGlow, FALSE);
-            if (stage.Cannon1.Visible) InvalidateRect(sprite_, &newGlow, FALSE);
-        }
+    if (changes.RepaintSprite) InvalidateRect(sprite_, nullptr, FALSE);
+    for (const DeviceRect& part : changes.SpriteParts) {
+        const RECT r = RectOf(part);
+        InvalidateRect(sprite_, &r, FALSE);
     }
-
-    const RECT oldBeam = BeamRect(old);
-    const RECT newBeam = BeamRect(stage);
-    if (old.Cannon2.Visible != stage.Cannon2.Visible || !(oldBeam == newBeam)) {
-        if (old.Cannon2.Visible) InvalidateRect(main_, &oldBeam, FALSE);
-        if (stage.Cannon2.Visible) InvalidateRect(main_, &newBeam, FALSE);
+    for (const DeviceRect& part : changes.ClientParts) {
+        const RECT r = RectOf(part);
+        InvalidateRect(main_, &r, FALSE);
     }
 }
 
@@ -380,15 +387,17 @@ void Win32Form::PaintMain(HDC target, const RECT& area) const {
     BackBuffer buffer(target, area);
     HDC dc = buffer.Dc();
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (shown_ && shown_->Cannon2.Visible) {
+    if (shown_ && shown_->Cannon2) {
         // The beam: window-coloured inside a border of the window text colour.
-        RECT beam = BeamRect(*shown_);
-        const int border = std::max(1, Px(design::BeamBorderPixels));
-        FillRect(dc, &beam, GetSysColorBrush(COLOR_WINDOWTEXT));
-        InflateRect(&beam, -border, -border);
-        if (beam.right > beam.left && beam.bottom > beam.top) {
-            FillRect(dc, &beam, GetSysColorBrush(COLOR_WINDOW));
-        }
+        RECT client{};
+        GetClientRect(main_, &client);
+        const BeamFills fills =
+            BeamFillsOf(ToDevice(*shown_->Cannon2, Scale()), std::max(1, Px(design::BeamBorderPixels)),
+                        DeviceRect{client.left, client.top, client.right, client.bottom});
+        const RECT border = RectOf(fills.Border);
+        const RECT inside = RectOf(fills.Inside);
+        if (!fills.Border.IsEmpty()) FillRect(dc, &border, GetSysColorBrush(COLOR_WINDOWTEXT));
+        if (!fills.Inside.IsEmpty()) FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
     }
 }
 
@@ -398,7 +407,7 @@ void Win32Form::PaintSprite(HDC target, const RECT& area) const {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (!shown_) return;
 
-    const int index = shown_->Mekkoro.Frame;
+    const int index = shown_->Frame;
     if (HBITMAP frame = frames_.Frame(index)) {
         const SIZE size = frames_.Size(index);
         HDC source = CreateCompatibleDC(dc);
@@ -417,8 +426,8 @@ void Win32Form::PaintSprite(HDC target, const RECT& area) const {
         DeleteDC(source);
     }
 
-    if (shown_->Cannon1.Visible) {
-        const RECT glow = GlowRect(*shown_);
+    if (shown_->Cannon1) {
+        const RECT glow = RectOf(ToDevice(shown_->Cannon1->Oval, Scale()));
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
         HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
         // Without a pen the ellipse leaves out its right and bottom edge.
@@ -430,10 +439,7 @@ void Win32Form::PaintSprite(HDC target, const RECT& area) const {
 
 void Win32Form::OnCommand(unsigned id) {
     const auto item = MenuItemOfCommand(id);
-    if (!item || !form_) return;
-    // A greyed item cannot be chosen, however the command arrives.
-    if (GetMenuState(menu_, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) return;
-    form_->Click(*item);
+    if (item && form_) form_->Click(*item);
 }
 
 LRESULT CALLBACK Win32Form::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

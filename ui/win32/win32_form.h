@@ -11,9 +11,10 @@
 
 namespace mekkoro::win32 {
 
-// Form1 as a native window. A stage pixel is a 1/96-inch pixel whatever
-// the monitor: positions and sizes are scaled to the monitor's resolution
-// here and nowhere else, so the walker sees the same window at any dpi.
+// Form1 as a native window. A stage pixel is the device-independent
+// 1/96-inch pixel whatever the monitor: the scene is scaled to the
+// monitor's resolution here and nowhere else, so the walker sees the same
+// window at any dpi.
 class Win32Form final : public FormWindow {
 public:
     Win32Form(HINSTANCE instance, const FramePictures& frames);
@@ -27,6 +28,9 @@ public:
     void Attach(Form1& form) { form_ = &form; }
     // The first showing; the first Resize comes with it.
     void Show(int showCommand);
+    // Tab and Shift+Tab move the keyboard focus in the design's tab order.
+    // The message loop offers every message; true means it was handled.
+    bool MoveFocusOnTab(const MSG& message);
 
     // FormWindow
     PixelSize ClientSize() const override;
@@ -40,7 +44,7 @@ public:
     void MoveClockBox(design::ClockBox box, double left, double top) override;
     void FocusSprite() override;
     void StartTimer1() override;
-    void ShowStage(const Stage& stage) override;
+    void ShowScene(const Scene& scene) override;
     void ClearAndHide() override;
     void EndProgram() override;
 
@@ -61,11 +65,10 @@ private:
     void PaintSprite(HDC target, const RECT& area) const;
     void OnCommand(unsigned id);
 
+    double Scale() const;  // device pixels per stage pixel
     int Px(double stagePixels) const;
-    RECT SpriteRect(const Stage& stage) const;
-    RECT GlowRect(const Stage& stage) const;  // in the sprite box
-    RECT BeamRect(const Stage& stage) const;
     HWND BoxWindow(design::ClockBox box) const;
+    HWND WindowOf(design::Control control) const;
 
     HINSTANCE instance_;
     const FramePictures& frames_;
@@ -91,7 +94,7 @@ private:
     StagePoint datePlace_;
     StagePoint timePlace_;
 
-    std::optional<Stage> shown_;  // what is on screen
+    std::optional<Scene> shown_;  // what is on screen
     bool showing_ = false;        // Resize runs only from the first showing on
     bool resized_ = false;
 };

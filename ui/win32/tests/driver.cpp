@@ -751,6 +751,58 @@ void CheckAccessKeys(const Program& p) {
     Check(WaitFor([&] { return isSize(design::Level0Size); }, 3000), "Alt+N chooses －(&N)");
 }
 
+// Tab and Shift+Tab, as typed, move the focus in the design's tab order:
+// the sprite box, then txt_Time, then txt_Date, and round again.
+void CheckTabOrder(const Program& p, Probe& probe) {
+    auto press = [&](bool shift) {
+        SetForegroundWindow(p.Main);
+        INPUT in[4] = {};
+        for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+        in[0].ki.wVk = VK_SHIFT;
+        in[1].ki.wVk = VK_TAB;
+        in[2].ki.wVk = VK_TAB;
+        in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+        in[3].ki.wVk = VK_SHIFT;
+        in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        if (shift) {
+            SendInput(4, in, sizeof(INPUT));
+        } else {
+            SendInput(2, in + 1, sizeof(INPUT));
+        }
+    };
+    auto focus = [&] {
+        const auto lines = probe.Ask(ProbeFocus);
+        return lines && !lines->empty() ? lines->front() : std::wstring(L"(no answer)");
+    };
+    struct Step {
+        const char* Name;
+        bool Shift;
+        int Id;
+    };
+    const Step steps[] = {
+        {"Tab from the sprite box reaches txt_Time", false, win32::TimeBoxId},
+        {"Tab from txt_Time reaches txt_Date", false, win32::DateBoxId},
+        {"Tab from txt_Date comes round to the sprite box", false, win32::SpriteBoxId},
+        {"Shift+Tab from the sprite box goes back to txt_Date", true, win32::DateBoxId},
+        {"Shift+Tab from txt_Date goes back to txt_Time", true, win32::TimeBoxId},
+        {"Shift+Tab from txt_Time goes back to the sprite box", true, win32::SpriteBoxId},
+    };
+    CheckFocus(probe, "before Tab");
+    const std::wstring dateBefore = WindowText(p.Date);
+    const std::wstring timeBefore = WindowText(p.Time);
+    for (const Step& s : steps) {
+        press(s.Shift);
+        const std::wstring wanted = std::to_wstring(s.Id);
+        std::wstring now;
+        const bool moved = WaitFor([&] { return (now = focus()) == wanted; }, 3000, 50);
+        Check(moved, s.Name, L"focus on id " + now);
+    }
+    const bool typed = WindowText(p.Date).find(L'\t') != std::wstring::npos ||
+                       WindowText(p.Time).find(L'\t') != std::wstring::npos;
+    Check(!typed, "Tab types nothing into the clock boxes",
+          Quote(dateBefore) + L" / " + Quote(timeBefore));
+}
+
 std::wstring Folder(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
@@ -845,6 +897,7 @@ int wmain(int argc, wchar_t** argv) {
         CheckCannon(p, screenshot);
         CheckSizeLevels(p, probe);
         CheckAccessKeys(p);
+        CheckTabOrder(p, probe);
 
         PostMessageW(p.Main, WM_CLOSE, 0, 0);
     }
