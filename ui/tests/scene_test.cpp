@@ -49,6 +49,7 @@ TEST(SceneGlow, ConvertsPointsToPixelsOfTheSpriteBoxAndCutsItAtTheBoxsEdges) {
         const char* name;
         double twipsPerPixel, topPoints, heightPoints;
         StageRect oval, shown;
+        double twipsPerPixelY = 0;  // the same as across unless given
     } cases[] = {
         // The cannon's four steps: 184 px in, 97 px wide, only 46 px show.
         {"step 0", 15, 126, 80, {184, 168, 97, 320.0 / 3}, {184, 168, 46, 320.0 / 3}},
@@ -59,14 +60,21 @@ TEST(SceneGlow, ConvertsPointsToPixelsOfTheSpriteBoxAndCutsItAtTheBoxsEdges) {
         // twips per pixel the box is 287.5 px wide and the glow 121.25.
         {"12 twips per pixel", 12, 126, 80, {230, 210, 121.25, 400.0 / 3},
          {230, 210, 57.5, 400.0 / 3}},
+        // Across by the horizontal twips per pixel, down by the vertical.
+        {"12 across, 15 down", 12, 126, 80, {230, 168, 121.25, 320.0 / 3},
+         {230, 168, 57.5, 320.0 / 3}, 15},
         {"running out at the bottom", 15, 240, 80, {184, 320, 97, 320.0 / 3},
          {184, 320, 46, 30}},
         {"above the box: nothing shows", 15, -30, 20, {184, -40, 97, 80.0 / 3}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Scene scene =
-            SceneOf(WithGlow(StageAt(17.5, 40, c.twipsPerPixel), c.topPoints, c.heightPoints), Panel);
+        Stage stage = StageAt(17.5, 40, c.twipsPerPixel);
+        if (c.twipsPerPixelY != 0) {
+            stage = DesignStage(5865, 7800, c.twipsPerPixel, c.twipsPerPixelY, 28800);
+            stage.Mekkoro.Left = 17.5;
+        }
+        const Scene scene = SceneOf(WithGlow(stage, c.topPoints, c.heightPoints), Panel);
         ASSERT_TRUE(scene.Cannon1.has_value());
         EXPECT_DOUBLE_EQ(scene.Cannon1->Oval.Left, c.oval.Left);
         EXPECT_DOUBLE_EQ(scene.Cannon1->Oval.Top, c.oval.Top);

@@ -283,7 +283,7 @@ HWND Win32Form::BoxWindow(ClockBox box) const { return box == ClockBox::Date ? d
 PixelSize Win32Form::ClientSize() const {
     RECT client{};
     GetClientRect(main_, &client);
-    const double scale = dpi_ / StageDpi;
+    const double scale = Scale();
     return {client.right / scale, client.bottom / scale};
 }
 
@@ -304,7 +304,7 @@ PixelSize Win32Form::ClockBoxSize(ClockBox box) const {
     // The real size, not the design one: the corner then stays flush at any scale.
     RECT r{};
     GetWindowRect(BoxWindow(box), &r);
-    const double scale = dpi_ / StageDpi;
+    const double scale = Scale();
     return {(r.right - r.left) / scale, (r.bottom - r.top) / scale};
 }
 
