@@ -1,5 +1,5 @@
 // Developer aid: renders frames straight to PNG, skipping the palette step.
-#include "png.h"
+#include "png_file.h"
 #include "render.h"
 
 #include <cstdio>

@@ -547,12 +547,7 @@ float gauss(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
 }
 
-}  // namespace
-
-void projectToPixel(const Vec3& p, float& px, float& py) { project(p, px, py); }
-
-RgbImage renderFrame(int frame, const RenderOptions& options) {
-    Scene s;
+void setUp(Scene& s, int frame) {
     s.frame = frame;
     s.rig = buildRig(framePose(frame));
     s.light = lightingFor(frame, s.rig);
@@ -562,6 +557,35 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
         s.boxMin = {std::min(s.boxMin.x, b.c.x - b.r), std::min(s.boxMin.y, b.c.y - b.r), std::min(s.boxMin.z, b.c.z - b.r)};
         s.boxMax = {std::max(s.boxMax.x, b.c.x + b.r), std::max(s.boxMax.y, b.c.y + b.r), std::max(s.boxMax.z, b.c.z + b.r)};
     }
+}
+
+}  // namespace
+
+void projectToPixel(const Vec3& p, float& px, float& py) { project(p, px, py); }
+
+struct FrameSet::Set {
+    Scene scene;
+};
+
+FrameSet::FrameSet(int frame) : set_(std::make_unique<Set>()) { setUp(set_->scene, frame); }
+FrameSet::~FrameSet() = default;
+
+const Rig& FrameSet::rig() const { return set_->scene.rig; }
+
+bool FrameSet::trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3& colour) const {
+    const Scene& s = set_->scene;
+    float closest;
+    distance = march(s, origin, dir, closest);
+    if (distance < 0) return false;
+    colour = shade(s, origin + dir * distance, dir) * s.light.exposure;
+    return true;
+}
+
+float FrameSet::toDisplay(float linear) { return toneMap(linear); }
+
+RgbImage renderFrame(int frame, const RenderOptions& options) {
+    Scene s;
+    setUp(s, frame);
 
     Hdr img;
     std::atomic<int> nextRow{0};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "walker/frames.h"
@@ -28,5 +29,28 @@ void projectToPixel(const Vec3& p, float& px, float& py);
 
 // Deterministic: the same picture for any thread count.
 RgbImage renderFrame(int frame, const RenderOptions& options);
+
+struct Rig;
+
+// The lit set of one frame, for pictures taken with another camera than
+// the frames' own (the desktop icons' close-up of the head).
+class FrameSet {
+public:
+    explicit FrameSet(int frame);
+    ~FrameSet();
+    FrameSet(const FrameSet&) = delete;
+    FrameSet& operator=(const FrameSet&) = delete;
+
+    const Rig& rig() const;
+    // Follows one ray (dir of unit length); on meeting the robot gives the
+    // distance to the hit and the exposed linear colour there.
+    bool trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3& colour) const;
+    // Exposed linear light to the display value 0..1 the frames use.
+    static float toDisplay(float linear);
+
+private:
+    struct Set;
+    std::unique_ptr<Set> set_;
+};
 
 }  // namespace framegen

@@ -1,7 +1,7 @@
 // The generator's pieces, on small inputs made here.
 #include "gif_reader.h"
 #include "indexed.h"
-#include "png.h"
+#include "png_file.h"
 #include "render.h"
 #include "robot.h"
 
@@ -170,15 +170,51 @@ TEST(IconBuilder, IsThreeHundredEighteenBytesOfAKnownLayout) {
             }
 }
 
-TEST(PngWriter, UsesTheStandardChecksumAndChunkLayout) {
-    const char* check = "123456789";
-    EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(check), 9), 0xCBF43926U);
-    std::vector<std::uint8_t> rgb(3 * 2 * 3, 200);
-    auto png = encodePng(3, 2, rgb);
-    ASSERT_GT(png.size(), 8U + 25U + 12U);
-    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
-    EXPECT_EQ(std::memcmp(png.data() + 12, "IHDR", 4), 0);
-    EXPECT_EQ(std::memcmp(png.data() + png.size() - 8, "IEND", 4), 0);
+// ------------------------------------------------------------------- PNG --
+struct PngCase {
+    const char* name;
+    int width, height, channels;
+};
+
+class PngRoundTrip : public testing::TestWithParam<PngCase> {};
+
+TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
+    const PngCase& c = GetParam();
+    PngPicture pic{c.width, c.height, c.channels, {}};
+    // A pattern that no row filter turns into a constant.
+    for (int i = 0; i < c.width * c.height * c.channels; ++i)
+        pic.pixels.push_back(static_cast<std::uint8_t>((i * 37 + i / 5) % 251));
+    auto bytes = encodePng(pic);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    PngPicture back = decodePng(bytes);
+    EXPECT_EQ(back.width, c.width);
+    EXPECT_EQ(back.height, c.height);
+    EXPECT_EQ(back.channels, c.channels);
+    EXPECT_TRUE(back.pixels == pic.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngRoundTrip,
+                         testing::Values(PngCase{"OnePixelRgb", 1, 1, 3}, PngCase{"WideRgb", 300, 2, 3},
+                                         PngCase{"TallRgba", 3, 200, 4}, PngCase{"IconRgba", 48, 48, 4}),
+                         [](const testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
+
+TEST(PngWriter, CompressesAndWritesTheSameBytesEachTime) {
+    // A flat picture: the old writer's stored blocks would be larger than the pixels.
+    PngPicture flat{230, 350, 3, std::vector<std::uint8_t>(230 * 350 * 3, 48)};
+    auto a = encodePng(flat), b = encodePng(flat);
+    EXPECT_LT(a.size(), flat.pixels.size() / 50);
+    EXPECT_TRUE(a == b);
+}
+
+TEST(PngWriter, RefusesPixelsThatDoNotMatchTheSize) {
+    EXPECT_TRUE(encodePng(PngPicture{4, 4, 3, std::vector<std::uint8_t>(4 * 4 * 3 - 1)}).empty());
+    EXPECT_TRUE(encodePng(PngPicture{4, 4, 2, std::vector<std::uint8_t>(4 * 4 * 2)}).empty());
+    EXPECT_TRUE(encodePng(PngPicture{0, 4, 3, {}}).empty());
+    EXPECT_EQ(decodePng(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}).channels, 0);
+    auto good = encodePng(PngPicture{8, 8, 3, std::vector<std::uint8_t>(8 * 8 * 3, 9)});
+    good.resize(good.size() / 2);
+    EXPECT_EQ(decodePng(good).channels, 0) << "a truncated file";
 }
 
 }  // namespace

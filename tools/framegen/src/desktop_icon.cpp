@@ -1,0 +1,128 @@
+#include "desktop_icon.h"
+
+#include "render.h"
+#include "robot.h"
+#include "vecmath.h"
+#include "walker/frames.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace framegen {
+
+namespace {
+
+// Every size divides the master evenly, so each icon pixel is the plain
+// mean of a whole block of master pixels.
+constexpr int kMaster = 768;
+constexpr int kSamplesPerAxis = 2;
+// The frame whose pose lends the head: the wide stance, lit like the walk.
+constexpr int kPoseFrame = mekkoro::frames::StanceWide;
+
+struct Camera {
+    Vec3 pos, right, up, back;
+    float focal = 0;   // master pixels
+};
+
+// Only the head is shown: what lies below its own chin (the neck, the
+// shoulders) is left out, in the head's own coordinates.
+constexpr float kChin = -0.004f;
+
+// Square on to the face from one and a half metres; the picture spans the
+// helmet, the ear pods and the antenna's tip.
+Camera faceCamera(const Rig& rig) {
+    const Frame& head = rig.head;
+    Vec3 centre = head.toWorld({-0.008f, 0.13f, 0.0f});
+    constexpr float kDistance = 1.5f, kHalfSpan = 0.212f;
+    Camera c;
+    c.right = head.ax;
+    c.up = head.ay;
+    c.back = head.az;
+    c.pos = centre + c.back * kDistance;
+    c.focal = 0.5f * static_cast<float>(kMaster) * kDistance / kHalfSpan;
+    return c;
+}
+
+struct Sample {
+    Vec3 sum;    // linear colour of the rays that met the robot
+    int hits = 0;
+};
+
+void renderRows(const FrameSet& set, const Camera& cam, std::vector<Sample>& out, std::atomic<int>& nextRow) {
+    const Frame& head = set.rig().head;
+    const float half = 0.5f * static_cast<float>(kMaster);
+    for (int y = nextRow.fetch_add(1); y < kMaster; y = nextRow.fetch_add(1)) {
+        for (int x = 0; x < kMaster; ++x) {
+            Sample& s = out[static_cast<std::size_t>(y * kMaster + x)];
+            for (int j = 0; j < kSamplesPerAxis; ++j)
+                for (int i = 0; i < kSamplesPerAxis; ++i) {
+                    float sx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSamplesPerAxis;
+                    float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / kSamplesPerAxis;
+                    Vec3 dir = normalize(cam.right * ((sx - half) / cam.focal) - cam.up * ((sy - half) / cam.focal) -
+                                         cam.back);
+                    Vec3 col;
+                    float t;
+                    if (!set.trace(cam.pos, dir, t, col)) continue;
+                    if (head.toLocal(cam.pos + dir * t).y < kChin) continue;
+                    // Keep single hot samples from speckling the edges.
+                    float lum = luminance(col);
+                    if (lum > 12.0f) col = col * (12.0f / lum);
+                    s.sum += col;
+                    ++s.hits;
+                }
+        }
+    }
+}
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(saturate(v) * 255.0f)); }
+
+PngPicture reduce(const std::vector<Sample>& master, int size) {
+    const int block = kMaster / size;
+    const int perPixel = block * block * kSamplesPerAxis * kSamplesPerAxis;
+    PngPicture pic;
+    pic.width = pic.height = size;
+    pic.channels = 4;
+    pic.pixels.resize(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Vec3 sum;
+            int hits = 0;
+            for (int v = 0; v < block; ++v)
+                for (int u = 0; u < block; ++u) {
+                    const Sample& s = master[static_cast<std::size_t>((y * block + v) * kMaster + x * block + u)];
+                    sum += s.sum;
+                    hits += s.hits;
+                }
+            std::uint8_t* px = &pic.pixels[static_cast<std::size_t>((y * size + x) * 4)];
+            const std::uint8_t alpha = toByte(static_cast<float>(hits) / static_cast<float>(perPixel));
+            if (alpha == 0) continue;   // fully clear pixels stay 0, 0, 0, 0
+            Vec3 c = sum / static_cast<float>(hits);
+            px[0] = toByte(FrameSet::toDisplay(c.x));
+            px[1] = toByte(FrameSet::toDisplay(c.y));
+            px[2] = toByte(FrameSet::toDisplay(c.z));
+            px[3] = alpha;
+        }
+    return pic;
+}
+
+}  // namespace
+
+std::array<PngPicture, kDesktopIconSizes.size()> renderDesktopIcons(int threads) {
+    FrameSet set(kPoseFrame);
+    const Camera cam = faceCamera(set.rig());
+    std::vector<Sample> master(static_cast<std::size_t>(kMaster * kMaster));
+    std::atomic<int> nextRow{0};
+    std::vector<std::thread> pool;
+    for (int i = 1; i < std::max(1, threads); ++i)
+        pool.emplace_back([&] { renderRows(set, cam, master, nextRow); });
+    renderRows(set, cam, master, nextRow);
+    for (auto& t : pool) t.join();
+
+    std::array<PngPicture, kDesktopIconSizes.size()> icons;
+    for (std::size_t k = 0; k < icons.size(); ++k) icons[k] = reduce(master, kDesktopIconSizes[k]);
+    return icons;
+}
+
+}  // namespace framegen

@@ -1,0 +1,19 @@
+// The desktop icon: a close-up of the robot's face, lit as in the frames,
+// on a transparent ground.
+#pragma once
+
+#include "png_file.h"
+
+#include <array>
+
+namespace framegen {
+
+// The sizes a desktop asks for beyond the 16-pixel window icon.
+constexpr std::array<int, 5> kDesktopIconSizes = {32, 48, 64, 128, 256};
+
+// All sizes at once, in the order of kDesktopIconSizes: one master picture,
+// reduced to each size. RGBA with straight alpha; the same bytes for any
+// thread count.
+std::array<PngPicture, kDesktopIconSizes.size()> renderDesktopIcons(int threads);
+
+}  // namespace framegen
