@@ -14,8 +14,13 @@ namespace mekkoro::qt {
 
 QString IconResource() { return QStringLiteral(":/mekkoro/icon.ico"); }
 
+void RegisterAssets() {
+    static const bool registered = (InitAssets(), true);
+    (void)registered;
+}
+
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
-    InitAssets();
+    RegisterAssets();
     // Decoding is most of the start-up's work; the frames decode side by
     // side. Pixmaps belong to the GUI thread, so only images are made here.
     std::array<QImage, design::FrameCount> images;

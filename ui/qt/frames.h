@@ -17,4 +17,7 @@ std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio);
 // The window icon from the program's resources.
 QString IconResource();
 
+// Makes the embedded pictures readable; any number of calls.
+void RegisterAssets();
+
 }  // namespace mekkoro::qt

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -21,6 +20,7 @@
 
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frames.h"
+#include "ui/qt/window_icon.h"
 #include "ui/qt/x11_frame.h"
 
 #ifdef MEKKORO_HAVE_XCB
@@ -250,7 +250,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     qputenv("QT_NO_FAST_MOVE", "1");
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
-    window_->setWindowIcon(QIcon(IconResource()));
+    window_->setWindowIcon(WindowIcon());
 
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
     frames_ = LoadFrames(window_->devicePixelRatioF());
