@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix and checks what a desktop
 needs to list the program: the executable, the desktop entry named メッコロ
-and the 16 x 16 PNG icon in the hicolor theme."""
+with its comments, the AppStream metadata, the icons at every size in the
+hicolor theme, and the documents; and nothing else."""
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
+
+import installed_files as inst
+
+RGBA = 6
 
 
 def main():
@@ -23,30 +27,31 @@ def main():
         run = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
                              capture_output=True, text=True)
         check(run.returncode == 0, "cmake --install succeeds " + run.stderr.strip())
-        program = os.path.join(prefix, "bin", "mekkoro")
-        check(os.access(program, os.X_OK), "bin/mekkoro is installed and executable")
+        found = set()
+        for top, _, names in os.walk(prefix):
+            found.update(os.path.relpath(os.path.join(top, n), prefix) for n in names)
+        expected = inst.expected_files()
+        check(found == expected, "exactly the expected files; missing %s, extra %s"
+              % (sorted(expected - found), sorted(found - expected)))
+        check(os.access(os.path.join(prefix, inst.PROGRAM), os.X_OK),
+              inst.PROGRAM + " is installed and executable")
 
-        entry = os.path.join(prefix, "share", "applications", "mekkoro.desktop")
-        fields = {}
-        if os.path.exists(entry):
-            with open(entry, encoding="utf-8") as f:
-                lines = f.read().splitlines()
-            check(lines[0] == "[Desktop Entry]", "the entry starts with its group")
-            fields = dict(line.split("=", 1) for line in lines[1:] if "=" in line)
-        check(fields.get("Name") == "メッコロ", "the entry is named メッコロ")
-        check(fields.get("Type") == "Application", "it is an application")
-        check(fields.get("Exec") == "mekkoro", "it runs mekkoro without arguments")
-        check(fields.get("Icon") == "mekkoro", "it names the icon")
-        check(fields.get("Terminal") == "false", "it needs no terminal")
+        entry = os.path.join(prefix, inst.DESKTOP_ENTRY)
+        fields = inst.desktop_fields(entry) if os.path.exists(entry) else {}
+        for key, want in (("Name", "メッコロ"), ("Type", "Application"), ("Exec", "mekkoro"),
+                          ("Icon", "mekkoro"), ("Terminal", "false")):
+            check(fields.get(key) == want, "the entry's %s is %r (got %r)" % (key, want, fields.get(key)))
+        for key in ("Comment", "Comment[en]", "Comment[ja]"):
+            check(bool(fields.get(key)), "the entry has a %s" % key)
+        check(any("\u3040" <= ch <= "\u30ff" for ch in fields.get("Comment[ja]", "")),
+              "the Japanese comment is in Japanese")
+        check("Game" in fields.get("Categories", "").split(";"), "it is listed among the games")
 
-        icon = os.path.join(prefix, "share", "icons", "hicolor", "16x16", "apps", "mekkoro.png")
-        size = None
-        if os.path.exists(icon):
-            with open(icon, "rb") as f:
-                head = f.read(24)
-            if head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR":
-                size = struct.unpack(">II", head[16:24])
-        check(size == (16, 16), "the icon is a 16 x 16 PNG (got %s)" % (size,))
+        for size in inst.ICON_SIZES:
+            icon = os.path.join(prefix, inst.icon_path(size))
+            header = inst.png_header(icon) if os.path.exists(icon) else None
+            check(header == (size, size, 8, RGBA),
+                  "the %d px icon is an 8-bit RGBA PNG of that size (got %s)" % (size, header))
 
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
