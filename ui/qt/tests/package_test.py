@@ -8,7 +8,9 @@ every icon size. Leaves the machine as it found it."""
 
 import argparse
 import glob
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -101,6 +103,19 @@ def main():
     sections = run(["readelf", "-S", "-W", program]).stdout
     check(".text" in sections and ".symtab" not in sections and ".debug_info" not in sections,
           "the program is stripped")
+
+    # The documents name the program's own version, so a new version
+    # cannot ship with an old changelog, release list or manual page.
+    with gzip.open(os.path.join(usr, "share/doc/mekkoro/changelog.gz"), "rt", encoding="utf-8") as f:
+        top = f.readline().strip()
+    check(top.startswith("mekkoro (%s) " % args.version), "the changelog's latest entry is %s (got %r)"
+          % (args.version, top))
+    with open(os.path.join(usr, inst.METAINFO), encoding="utf-8") as f:
+        releases = re.findall(r'<release\s+version="([^"]+)"', f.read())
+    check(releases[:1] == [args.version], "the metainfo's newest release is %s (got %s)" % (args.version, releases))
+    with gzip.open(os.path.join(usr, "share/man/man6/mekkoro.6.gz"), "rt", encoding="utf-8") as f:
+        heading = f.readline().strip()
+    check('"mekkoro %s"' % args.version in heading, "the manual page is for %s (got %r)" % (args.version, heading))
 
     desktop = run(["desktop-file-validate", os.path.join(usr, inst.DESKTOP_ENTRY)])
     check(desktop.returncode == 0 and not desktop.stdout.strip(),
