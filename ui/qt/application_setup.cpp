@@ -2,15 +2,41 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mekkoro::qt {
 
+namespace {
+
+bool IsOwnSocket(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::getuid();
+}
+
+}  // namespace
+
+std::optional<std::string> SessionBusAddress(const char* address, const char* runtimeDir,
+                                             bool (*busSocketExists)(const std::string& path)) {
+    if (address != nullptr && *address != '\0') return std::string(address);
+    if (runtimeDir != nullptr && *runtimeDir == '/') {
+        const std::string socket = std::string(runtimeDir) + "/bus";
+        if (busSocketExists(socket)) return "unix:path=" + socket;
+    }
+    return std::nullopt;
+}
+
 void PrepareApplication() {
-    // Qt's accessibility bridge would reach for the session bus (and, with
-    // none running, have a bus daemon started); an address no transport
-    // takes keeps it off.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    // Nor does Qt then look for a desktop-wide menu bar on the bus.
+    // Qt's accessibility bridge talks to screen readers over the session
+    // bus. With no bus to be found, D-Bus would launch a bus daemon of its
+    // own and leave it running after the program; an address no transport
+    // takes keeps it from that.
+    const auto bus = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                       std::getenv("XDG_RUNTIME_DIR"), IsOwnSocket);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus ? QByteArray::fromStdString(*bus) : "disabled:");
+    // The menu bar stays in the window: no desktop-wide one over the bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }
 

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace mekkoro::qt {
 
-// What the process settles before its QApplication exists: it talks to
-// nothing but its display, and its menu bar stays inside the window.
+// What the process settles before its QApplication exists: its menu bar
+// stays inside the window, and accessibility goes through the session bus
+// only when the desktop has one.
 void PrepareApplication();
+
+// The session bus address the accessibility bridge may use, given the
+// values of DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR (either may be
+// null): the address that is set; else the desktop's bus socket in the
+// runtime folder, if `busSocketExists` says it is there; else nothing,
+// and then no bus is used at all (nor one started).
+std::optional<std::string> SessionBusAddress(const char* address, const char* runtimeDir,
+                                             bool (*busSocketExists)(const std::string& path));
 
 }  // namespace mekkoro::qt

@@ -1,6 +1,13 @@
 #include "ui/qt/display_check.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -9,34 +16,119 @@
 namespace mekkoro::qt {
 
 namespace {
+
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+std::string Text(const char* value) { return Set(value) ? value : ""; }
+
+// The platforms Qt tries, in its order: those QT_QPA_PLATFORM lists, or
+// Wayland first in a Wayland session and then X11, the default.
+std::vector<std::string> Platforms(const DisplayEnvironment& env) {
+    std::vector<std::string> names;
+    if (Set(env.QtQpaPlatform)) {
+        std::stringstream list(env.QtQpaPlatform);
+        for (std::string name; std::getline(list, name, ';');) {
+            name = name.substr(0, name.find(':'));  // "xcb:arguments"
+            if (!name.empty()) names.push_back(name);
+        }
+        if (!names.empty()) return names;
+    }
+    if (Set(env.WaylandDisplay) || Text(env.SessionType) == "wayland") names.emplace_back("wayland");
+    names.emplace_back("xcb");
+    return names;
+}
+
+std::optional<std::string> WaylandProblem(const DisplayEnvironment& env,
+                                          const DisplayProbes& probes) {
+    if (Set(env.WaylandSocket)) return std::nullopt;  // a connection handed over
+    const std::string name = Set(env.WaylandDisplay) ? env.WaylandDisplay : "wayland-0";
+    std::string path = name;
+    if (name.front() != '/') {
+        if (!Set(env.RuntimeDir))
+            return "mekkoro: cannot reach the Wayland compositor: XDG_RUNTIME_DIR is not set";
+        path = std::string(env.RuntimeDir) + "/" + name;
+    }
+    if (probes.WaylandAnswers(path)) return std::nullopt;
+    return "mekkoro: cannot connect to the Wayland compositor at " + path +
+           "; is it running?";
+}
+
+std::optional<std::string> XProblem(const DisplayEnvironment& env, const DisplayProbes& probes) {
+    if (!Set(env.Display)) {
+        return std::string(
+            "mekkoro: no display found (DISPLAY is not set); run it in a desktop session "
+            "or under a virtual one, e.g. xvfb-run build-run/ui/qt/mekkoro");
+    }
+    const XAnswer answer = probes.ConnectX(env.Display);
+    if (!answer.Connected) {
+        return "mekkoro: cannot open display " + std::string(env.Display) +
+               "; is the X server running and may this user connect to it?";
+    }
+    if (answer.Screen < 0 || answer.Screen >= answer.ScreenCount) {
+        return "mekkoro: display " + std::string(env.Display) + " names screen " +
+               std::to_string(answer.Screen) + ", but its X server has " +
+               std::to_string(answer.ScreenCount) + " screen(s)";
+    }
+    return std::nullopt;
+}
+
+bool WaylandAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+XAnswer ConnectX(const char* display) {
+    XAnswer answer;
+#ifdef MEKKORO_HAVE_XCB
+    xcb_connection_t* connection = xcb_connect(display, &answer.Screen);
+    answer.Connected = xcb_connection_has_error(connection) == 0;
+    if (answer.Connected) answer.ScreenCount = xcb_setup_roots_length(xcb_get_setup(connection));
+    xcb_disconnect(connection);
+#else
+    // Without the headers Qt's own check has to do.
+    (void)display;
+    answer.Connected = true;
+    answer.ScreenCount = 1;
+#endif
+    return answer;
+}
+
 }  // namespace
 
-std::optional<std::string> DisplayProblem(const char* qtQpaPlatform, const char* display,
-                                          const char* waylandDisplay) {
-    if (Set(qtQpaPlatform) || Set(display) || Set(waylandDisplay)) return std::nullopt;
-    return std::string(
-        "mekkoro: no display found (DISPLAY is not set); run it in a desktop session "
-        "or under a virtual one, e.g. xvfb-run build-run/ui/qt/mekkoro");
+std::optional<std::string> DisplayProblem(const DisplayEnvironment& env,
+                                          const DisplayProbes& probes) {
+    std::optional<std::string> first;
+    for (const std::string& platform : Platforms(env)) {
+        std::optional<std::string> problem;
+        if (platform.rfind("wayland", 0) == 0) {
+            problem = WaylandProblem(env, probes);
+        } else if (platform == "xcb") {
+            problem = XProblem(env, probes);
+        }
+        // Any other platform (offscreen, vnc, ...) is the user's choice.
+        if (!problem) return std::nullopt;
+        if (!first) first = problem;
+    }
+    return first;
 }
 
 std::optional<std::string> DisplayProblem() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (auto problem = DisplayProblem(platform, display, wayland)) return problem;
-#ifdef MEKKORO_HAVE_XCB
-    if (!Set(platform) && !Set(wayland)) {
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        const bool failed = xcb_connection_has_error(connection) != 0;
-        xcb_disconnect(connection);
-        if (failed) {
-            return "mekkoro: cannot open display " + std::string(display) +
-                   "; is the X server running and may this user connect to it?";
-        }
-    }
-#endif
-    return std::nullopt;
+    DisplayEnvironment env;
+    env.QtQpaPlatform = std::getenv("QT_QPA_PLATFORM");
+    env.Display = std::getenv("DISPLAY");
+    env.WaylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    env.WaylandSocket = std::getenv("WAYLAND_SOCKET");
+    env.SessionType = std::getenv("XDG_SESSION_TYPE");
+    env.RuntimeDir = std::getenv("XDG_RUNTIME_DIR");
+    return DisplayProblem(env, DisplayProbes{WaylandAnswers, ConnectX});
 }
 
 }  // namespace mekkoro::qt

@@ -1,19 +1,42 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace mekkoro::qt {
 
-// Why the program cannot open its window, as one line for the terminal,
-// or nothing when a display (or an explicitly chosen Qt platform) is
-// there. Each argument is the value of that environment variable, or null.
-std::optional<std::string> DisplayProblem(const char* qtQpaPlatform, const char* display,
-                                          const char* waylandDisplay);
+// The environment variables that decide where Qt opens the window; each is
+// the variable's value, or null.
+struct DisplayEnvironment {
+    const char* QtQpaPlatform = nullptr;
+    const char* Display = nullptr;
+    const char* WaylandDisplay = nullptr;
+    const char* WaylandSocket = nullptr;
+    const char* SessionType = nullptr;  // XDG_SESSION_TYPE
+    const char* RuntimeDir = nullptr;   // XDG_RUNTIME_DIR
+};
 
-// The same for this process's environment; with DISPLAY set it also tries
-// to connect, so that a dead X server gets a clear line rather than Qt's
-// abort.
+// What an X server says to a client that connects.
+struct XAnswer {
+    bool Connected = false;
+    int Screen = 0;       // the screen the display name asks for
+    int ScreenCount = 0;  // the screens the server has
+};
+
+// How the check reaches the display servers; tests hand in fakes.
+struct DisplayProbes {
+    std::function<bool(const std::string& socketPath)> WaylandAnswers;
+    std::function<XAnswer(const char* display)> ConnectX;
+};
+
+// Why the program cannot open its window, as one line for the terminal,
+// or nothing when one of the platforms Qt is going to try will work. Qt
+// itself would abort with a core dump instead.
+std::optional<std::string> DisplayProblem(const DisplayEnvironment& env,
+                                          const DisplayProbes& probes);
+
+// The same for this process's environment and the real servers.
 std::optional<std::string> DisplayProblem();
 
 }  // namespace mekkoro::qt

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -11,6 +14,11 @@
 static void InitAssets() { Q_INIT_RESOURCE(mekkoro_assets); }
 
 namespace mekkoro::qt {
+
+namespace {
+// Threads beside the calling one; more gain little on ten small pictures.
+constexpr std::size_t DecodeHelpers = 3;
+}  // namespace
 
 QString IconResource() { return QStringLiteral(":/mekkoro/icon.ico"); }
 
@@ -22,21 +30,33 @@ void RegisterAssets() {
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
     RegisterAssets();
     // Decoding is most of the start-up's work; the frames decode side by
-    // side. Pixmaps belong to the GUI thread, so only images are made here.
+    // side on a few threads. Pixmaps belong to the GUI thread, so only
+    // images are made there. Where no thread can be had (an address-space
+    // or process limit) the calling thread decodes what is left.
     std::array<QImage, design::FrameCount> images;
-    std::vector<std::thread> workers;
-    workers.reserve(images.size());
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        workers.emplace_back([&image = images[k], k, devicePixelRatio] {
+    std::atomic<std::size_t> next{0};
+    const auto decode = [&images, &next, devicePixelRatio] {
+        for (std::size_t k; (k = next.fetch_add(1)) < images.size();) {
             QImageReader reader(QStringLiteral(":/mekkoro/frames/%1.gif").arg(k));
-            image = reader.read().convertToFormat(QImage::Format_RGB32);
+            QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
             if (devicePixelRatio != 1.0) {
                 image = image.scaled(image.size() * devicePixelRatio, Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
                 image.setDevicePixelRatio(devicePixelRatio);
             }
-        });
+            images[k] = std::move(image);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(DecodeHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> workers;
+    workers.reserve(helpers);
+    try {
+        for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back(decode);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none.
     }
+    decode();
     for (std::thread& worker : workers) worker.join();
 
     std::array<QPixmap, design::FrameCount> frames;

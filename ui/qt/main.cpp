@@ -8,29 +8,19 @@
 #include "ui/form1.h"
 #include "ui/qt/application_setup.h"
 #include "ui/qt/display_check.h"
+#include "ui/qt/messages.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/session_end.h"
 
 #include <QMainWindow>
 #include "walker/random_source.h"
 
-namespace {
-
-// The program prints nothing in normal use; only Qt's real failures reach
-// the terminal.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "mekkoro: %s\n", message.toLocal8Bit().constData());
-}
-
-}  // namespace
-
 int main(int, char** argv) {
     if (const auto problem = mekkoro::qt::DisplayProblem()) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
-    qInstallMessageHandler(QuietMessages);
+    mekkoro::qt::InstallMessageHandler();
     mekkoro::qt::PrepareApplication();
     // The program takes no command line: Qt sees only the program's name,
     // so options such as -platform or -style are not taken from it either.
@@ -39,6 +29,7 @@ int main(int, char** argv) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
+    mekkoro::qt::ReportLostDisplay();
 
     mekkoro::qt::QtFormWindow window;
     mekkoro::SeededRandom random;

@@ -13,8 +13,12 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +43,25 @@ QColor ColourOf(design::Rgb rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); 
 // Widgets stand on whole device-independent pixels and Qt multiplies by
 // the device pixel ratio as it paints, so the scene is rounded at scale 1.
 constexpr double SceneScale = 1;
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Calls back when the platform reports a new window state: on Wayland
+// that is the compositor's answer, which the widget's own change event
+// comes before.
+class StateWatch final : public QObject {
+public:
+    StateWatch(QObject* parent, std::function<void()> changed)
+        : QObject(parent), changed_(std::move(changed)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 int Pixels(double value) { return ToDevice(value, SceneScale); }
 
@@ -108,6 +131,8 @@ public:
     SpriteBox(const std::array<QPixmap, design::FrameCount>& frames, QWidget* parent)
         : QWidget(parent), frames_(frames) {
         setObjectName(QStringLiteral("Mekkoro"));
+        // What a screen reader says for the box; left unnamed it is a "filler".
+        setAccessibleName(QStringLiteral("ロボット"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
@@ -293,6 +318,8 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
         QLineEdit& edit = Box(box);
         edit.setObjectName(QString::fromLatin1(box_design.Name.data(),
                                                static_cast<qsizetype>(box_design.Name.size())));
+        edit.setAccessibleName(box == ClockBox::Date ? QStringLiteral("日付")
+                                                     : QStringLiteral("時刻"));
         edit.setFrame(false);
         edit.setTextMargins(0, 0, 0, 0);
         edit.setContentsMargins(0, 0, 0, 0);
@@ -349,6 +376,10 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     timer2_.setInterval(design::Timer2Interval);
     QObject::connect(&timer2_, &QTimer::timeout, window_, [this] { OnTimer2(); });
     timer2_.start();
+
+    heldFallback_.setSingleShot(true);
+    heldFallback_.setInterval(std::chrono::milliseconds(750));
+    QObject::connect(&heldFallback_, &QTimer::timeout, window_, [this] { OnStateConfirmed(); });
 }
 
 QtFormWindow::~QtFormWindow() {
@@ -360,12 +391,25 @@ QtFormWindow::~QtFormWindow() {
 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
 
-void QtFormWindow::Show() { window_->show(); }
+void QtFormWindow::Show() {
+    window_->show();
+    if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
+        stateWatch_ = new StateWatch(window_, [this] {
+            if (!(window_->windowHandle()->windowStates() & Qt::WindowMaximized))
+                OnStateConfirmed();
+        });
+        window_->windowHandle()->installEventFilter(stateWatch_);
+    }
+}
 
 QMainWindow& QtFormWindow::Window() { return *window_; }
 
 QLineEdit& QtFormWindow::Box(ClockBox box) const {
     return box == ClockBox::Date ? *date_ : *time_;
+}
+
+bool QtFormWindow::FrameKnown() const {
+    return QGuiApplication::platformName() != QLatin1String("xcb") || announcedFrame_.has_value();
 }
 
 QMargins QtFormWindow::FrameMargins() const {
@@ -377,6 +421,13 @@ QMargins QtFormWindow::FrameMargins() const {
     // manager has told us the one it will draw.
     if (now.isNull() && !window_->testAttribute(Qt::WA_WState_Visible) && announcedFrame_)
         now = *announcedFrame_;
+    // What Qt guesses without the window manager's word changes with the
+    // window's state and with what the window manager is busy with;
+    // following it would make the sizes drift from step to step.
+    if (!FrameKnown()) {
+        if (!settledFrame_ && window_->isVisible()) settledFrame_ = now;
+        return settledFrame_.value_or(now);
+    }
     // The sizes are set for the normal state, whose frame may differ from a
     // maximised one; and a restore asked for just before has not reached
     // the window manager yet. A maximised frame is never wider than the
@@ -409,21 +460,61 @@ PixelSize QtFormWindow::ClockBoxSize(ClockBox box) const {
 
 void QtFormWindow::SetState(WindowState state) {
     Qt::WindowStates states = window_->windowState();
+    const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+    // Going back to maximised drops a size still waiting.
+    leavingMaximised_ = state == WindowState::Normal && wasMaximised && OnWayland();
+    heldWidth_.reset();
+    heldHeight_.reset();
+    if (leavingMaximised_)
+        heldFallback_.start();
+    else
+        heldFallback_.stop();
     window_->setWindowState(states);
 }
 
 void QtFormWindow::SetOuterWidth(double twips) {
-    const QMargins frame = FrameMargins();
-    const int outer = Pixels(twips / Screen().TwipsPerPixelX);
-    window_->resize(outer - frame.left() - frame.right(), window_->height());
+    if (leavingMaximised_) {
+        heldWidth_ = twips;
+        return;
+    }
+    ResizeOuter(twips, std::nullopt);
 }
 
 void QtFormWindow::SetOuterHeight(double twips) {
+    if (leavingMaximised_) {
+        heldHeight_ = twips;
+        return;
+    }
+    ResizeOuter(std::nullopt, twips);
+}
+
+void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
+                               std::optional<double> heightTwips) {
     const QMargins frame = FrameMargins();
-    const int outer = Pixels(twips / Screen().TwipsPerPixelY);
-    window_->resize(window_->width(), outer - frame.top() - frame.bottom());
+    const Stage::ScreenMetrics metrics = Screen();
+    int width = window_->width();
+    int height = window_->height();
+    if (widthTwips) {
+        width = Pixels(*widthTwips / metrics.TwipsPerPixelX) - frame.left() - frame.right();
+        // With a frame only guessed at, the guess must not squeeze the
+        // menu bar into its overflow button.
+        if (!FrameKnown()) width = std::max(width, window_->menuBar()->sizeHint().width());
+    }
+    if (heightTwips)
+        height = Pixels(*heightTwips / metrics.TwipsPerPixelY) - frame.top() - frame.bottom();
+    window_->resize(width, height);
+}
+
+void QtFormWindow::OnStateConfirmed() {
+    if (!leavingMaximised_) return;
+    leavingMaximised_ = false;
+    heldFallback_.stop();
+    const std::optional<double> width = std::exchange(heldWidth_, std::nullopt);
+    const std::optional<double> height = std::exchange(heldHeight_, std::nullopt);
+    if (width) ResizeOuter(width, std::nullopt);
+    if (height) ResizeOuter(std::nullopt, height);
 }
 
 void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {

@@ -80,6 +80,12 @@ private:
     // The normal window's frame in pixels beyond its Qt geometry, which
     // already holds the menu bar.
     QMargins FrameMargins() const;
+    // Whether the frame can be learnt exactly: from the window manager on
+    // X11, from Qt itself where it draws the frame (Wayland).
+    bool FrameKnown() const;
+    void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
+    // The compositor has confirmed the window's state, or did not in time.
+    void OnStateConfirmed();
 
     Form1* form_ = nullptr;
     MainWindow* window_;
@@ -95,6 +101,17 @@ private:
     std::optional<Scene> shown_;  // what the window shows; none before the first scene
     mutable QMargins normalFrame_;
     std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
+    // A frame nobody tells: the first one seen, kept, so that each size
+    // level comes out the same every time.
+    mutable std::optional<QMargins> settledFrame_;
+    // On Wayland a new size may be committed only once the compositor has
+    // confirmed that the window is no longer maximised; until then the
+    // size asked for waits here.
+    bool leavingMaximised_ = false;
+    std::optional<double> heldWidth_;
+    std::optional<double> heldHeight_;
+    QTimer heldFallback_;
+    QObject* stateWatch_ = nullptr;
 };
 
 }  // namespace mekkoro::qt

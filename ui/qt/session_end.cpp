@@ -5,8 +5,14 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#ifdef MEKKORO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace mekkoro::qt {
 
@@ -39,6 +45,25 @@ void CloseOnSessionEnd(QWidget& window) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+void ReportLostDisplay() {
+#ifdef MEKKORO_HAVE_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    static xcb_connection_t* connection = nullptr;
+    connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
+    // Qt ends the process with exit(1) when the connection breaks; the
+    // exit handlers still run then.
+    std::atexit([] {
+        if (xcb_connection_has_error(connection) == 0) return;
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "mekkoro: lost the connection to the display %s\n",
+                     display != nullptr ? display : "");
+        std::fflush(stderr);
+    });
+#endif
 }
 
 }  // namespace mekkoro::qt

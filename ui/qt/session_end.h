@@ -9,4 +9,8 @@ namespace mekkoro::qt {
 // a logout sends to the programs it leaves running.
 void CloseOnSessionEnd(QWidget& window);
 
+// Has the process say so in one line when it ends because its display
+// connection broke (the X server died, or the user's session with it).
+void ReportLostDisplay();
+
 }  // namespace mekkoro::qt

@@ -8,6 +8,10 @@
 //   report          prints one line of window and walker state
 //   hold            stops Timer1 (later ticks only by "tick")
 //   tick N          runs N Timer1 ticks
+//   click NAME      chooses a menu item (mnu_Bigger ...) as a click does;
+//                   a greyed one is not chosen
+//   usermax         maximises the window the way its title bar button
+//   userrestore     does, and restores it, without Form1 knowing
 //   quit            closes the window the way its close button does
 // stdout: "ready" once shown, "report ..." lines, and with --timing the
 // CLOCK_MONOTONIC times of the start of main, of the steps of start-up,
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -138,6 +143,21 @@ int main(int argc, char** argv) {
             } else if (line.rfind("tick ", 0) == 0) {
                 for (int n = std::stoi(line.substr(5)); n > 0; --n) window.OnTimer1();
                 std::printf("ticked\n");
+                std::fflush(stdout);
+            } else if (line.rfind("click ", 0) == 0) {
+                const QString name = QString::fromStdString(line.substr(6));
+                for (QAction* action : window.Window().menuBar()->actions()) {
+                    if (action->objectName() == name) action->trigger();
+                }
+                std::printf("clicked\n");
+                std::fflush(stdout);
+            } else if (line == "usermax" || line == "userrestore") {
+                QWindow* handle = window.Window().windowHandle();
+                if (line == "usermax")
+                    handle->showMaximized();
+                else
+                    handle->showNormal();
+                std::printf("done\n");
                 std::fflush(stdout);
             } else if (line == "quit") {
                 window.Window().close();

@@ -1,0 +1,41 @@
+#include "ui/qt/messages.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace mekkoro::qt {
+
+namespace {
+
+bool everything = false;
+
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        // Qt's text runs over several lines and advises reinstalling; its
+        // first sentence says what failed.
+        QString line = message.section(QLatin1Char('\n'), 0, 0);
+        const qsizetype end = line.indexOf(QLatin1String(". "));
+        if (end >= 0) line.truncate(end + 1);
+        std::fprintf(stderr, "mekkoro: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        ::_exit(EXIT_FAILURE);
+    }
+    if (everything) {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    } else if (type == QtCriticalMsg) {
+        std::fprintf(stderr, "mekkoro: %s\n", message.toLocal8Bit().constData());
+    }
+}
+
+}  // namespace
+
+void InstallMessageHandler() {
+    everything = !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");
+    qInstallMessageHandler(OnMessage);
+}
+
+}  // namespace mekkoro::qt
