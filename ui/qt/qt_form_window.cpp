@@ -378,8 +378,8 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     timer2_.start();
 
     heldFallback_.setSingleShot(true);
-    heldFallback_.setInterval(std::chrono::milliseconds(750));
-    QObject::connect(&heldFallback_, &QTimer::timeout, window_, [this] { OnStateConfirmed(); });
+    heldFallback_.setInterval(std::chrono::milliseconds(1000));
+    QObject::connect(&heldFallback_, &QTimer::timeout, window_, [this] { ApplyHeldSize(); });
 }
 
 QtFormWindow::~QtFormWindow() {
@@ -394,10 +394,7 @@ void QtFormWindow::Attach(Form1& form) { form_ = &form; }
 void QtFormWindow::Show() {
     window_->show();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
-        stateWatch_ = new StateWatch(window_, [this] {
-            if (!(window_->windowHandle()->windowStates() & Qt::WindowMaximized))
-                OnStateConfirmed();
-        });
+        stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
     }
 }
@@ -463,8 +460,13 @@ void QtFormWindow::SetState(WindowState state) {
     const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
-    // Going back to maximised drops a size still waiting.
-    leavingMaximised_ = state == WindowState::Normal && wasMaximised && OnWayland();
+    // Going back to maximised drops a size still waiting; a restore still
+    // under way goes on waiting for its answer.
+    const bool alreadyLeaving = leavingMaximised_;
+    leavingMaximised_ =
+        state == WindowState::Normal && OnWayland() && (wasMaximised || alreadyLeaving);
+    if (!alreadyLeaving) restoreWhenMaximised_ = leavingMaximised_ && !reportedMaximised_;
+    if (!leavingMaximised_) restoreWhenMaximised_ = false;
     heldWidth_.reset();
     heldHeight_.reset();
     if (leavingMaximised_)
@@ -472,6 +474,24 @@ void QtFormWindow::SetState(WindowState state) {
     else
         heldFallback_.stop();
     window_->setWindowState(states);
+}
+
+void QtFormWindow::OnStateReported() {
+    reportedMaximised_ = (window_->windowHandle()->windowStates() & Qt::WindowMaximized) != 0;
+    if (!leavingMaximised_) return;
+    if (restoreWhenMaximised_) {
+        // Reports before the maximise is confirmed say nothing about the
+        // restore. The widget learns the new state after this filter.
+        if (!reportedMaximised_) return;
+        restoreWhenMaximised_ = false;
+        heldFallback_.start();
+        QTimer::singleShot(0, window_, [this] {
+            if (leavingMaximised_)
+                window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+        });
+    } else if (!reportedMaximised_) {
+        ApplyHeldSize();
+    }
 }
 
 void QtFormWindow::SetOuterWidth(double twips) {
@@ -507,9 +527,10 @@ void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
     window_->resize(width, height);
 }
 
-void QtFormWindow::OnStateConfirmed() {
+void QtFormWindow::ApplyHeldSize() {
     if (!leavingMaximised_) return;
     leavingMaximised_ = false;
+    restoreWhenMaximised_ = false;
     heldFallback_.stop();
     const std::optional<double> width = std::exchange(heldWidth_, std::nullopt);
     const std::optional<double> height = std::exchange(heldHeight_, std::nullopt);

@@ -84,8 +84,11 @@ private:
     // X11, from Qt itself where it draws the frame (Wayland).
     bool FrameKnown() const;
     void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
-    // The compositor has confirmed the window's state, or did not in time.
-    void OnStateConfirmed();
+    // The platform reports the window's state (on Wayland: the compositor
+    // has confirmed it).
+    void OnStateReported();
+    // The state has left maximised, or was not confirmed in time.
+    void ApplyHeldSize();
 
     Form1* form_ = nullptr;
     MainWindow* window_;
@@ -108,6 +111,10 @@ private:
     // confirmed that the window is no longer maximised; until then the
     // size asked for waits here.
     bool leavingMaximised_ = false;
+    // A restore asked for before the compositor confirmed a maximise: Qt
+    // drops it as no change, so it is asked for again once confirmed.
+    bool restoreWhenMaximised_ = false;
+    bool reportedMaximised_ = false;
     std::optional<double> heldWidth_;
     std::optional<double> heldHeight_;
     QTimer heldFallback_;

@@ -1,0 +1,62 @@
+"""Drives mekkoro-probe over its line protocol (see ui/qt/tests/probe.cpp)."""
+
+import select
+import subprocess
+import tempfile
+import time
+
+
+class Probe:
+    def __init__(self, path, env):
+        self.err = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=self.err, env=env, text=True, bufsize=1)
+
+    def line(self, timeout=10.0):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            raise RuntimeError("probe said nothing for %.0f s" % timeout)
+        text = self.proc.stdout.readline()
+        if not text:
+            raise RuntimeError("probe ended (status %s): %s" % (self.proc.wait(), self.stderr()[-500:]))
+        return text.strip()
+
+    def expect(self, word, timeout=10.0):
+        while True:
+            text = self.line(timeout)
+            if text.split()[0] == word:
+                return text
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+    def command(self, command, answer):
+        self.send(command)
+        return self.expect(answer)
+
+    def report(self):
+        text = self.command("report", "report")
+        return dict(part.split("=", 1) for part in text.split()[1:])
+
+    def until(self, predicate, timeout=5.0):
+        """The first report that satisfies predicate within timeout, else
+        the last report."""
+        end = time.monotonic() + timeout
+        while True:
+            r = self.report()
+            if predicate(r) or time.monotonic() > end:
+                return r
+            time.sleep(0.05)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode(errors="replace")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()

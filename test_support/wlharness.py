@@ -1,0 +1,72 @@
+"""A private Wayland compositor for the scripts that drive the real window:
+weston with its headless back end in a runtime folder of its own, stopped
+by its process id. Python standard library only."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+import xharness
+
+SOCKET = "mekkoro-wl"
+
+
+class WestonSession:
+    """weston for the life of a with-block; `env` reaches it."""
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-wl-")
+        self.proc = None
+        self.log = None
+        self.env = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        runtime = os.path.join(self.tmp.name, "runtime")
+        config = os.path.join(self.tmp.name, "config")
+        os.makedirs(runtime, 0o700)
+        os.makedirs(config)
+        self.env = xharness.clean_env()
+        self.env.update(XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config)
+        self.log = open(os.path.join(self.tmp.name, "weston.log"), "w+")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=" + SOCKET,
+             "--width=%d" % self.width, "--height=%d" % self.height, "--idle-time=0"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        socket = os.path.join(runtime, SOCKET)
+        end = time.monotonic() + 20
+        while not os.path.exists(socket):
+            if self.proc.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("weston did not start: %s" % self.said()[-600:])
+            time.sleep(0.05)
+        self.env["WAYLAND_DISPLAY"] = SOCKET
+        self.env["QT_QPA_PLATFORM"] = "wayland"
+
+    def said(self):
+        if self.log is None:
+            return ""
+        self.log.seek(0)
+        return self.log.read()
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        xharness._kill(self.proc)
+        self.proc = None
+        if self.log is not None:
+            self.log.close()
+            self.log = None
+        self.tmp.cleanup()

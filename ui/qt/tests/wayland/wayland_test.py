@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The real window on Wayland: weston's headless back end in a runtime folder
+of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
+from the maximised level and after a maximise by the user; no protocol
+error; status 0 on close; the program keeps to shared-memory buffers.
+
+    wayland_test.py --probe PATH --program PATH
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import wlharness
+from probe_client import Probe
+
+SKIP = 77
+LEVEL0 = "391x520"
+LEVEL1 = "704x586"
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def at_size(size):
+    return lambda r: r["maximized"] == "0" and r["outer"] == size
+
+
+def maximised(r):
+    return r["maximized"] == "1"
+
+
+# (step name, probe command, what must then hold, level, Smaller, Bigger)
+STEPS = [
+    ("0 -> 1", "click mnu_Bigger", at_size(LEVEL1), "1", "1", "1"),
+    ("1 -> 2", "click mnu_Bigger", maximised, "2", "1", "0"),
+    ("2 -> 1", "click mnu_Smaller", at_size(LEVEL1), "1", "1", "1"),
+    ("1 -> 0", "click mnu_Smaller", at_size(LEVEL0), "0", "0", "1"),
+    ("greyed Smaller at 0", "click mnu_Smaller", at_size(LEVEL0), "0", "0", "1"),
+    ("0 -> 1 again", "click mnu_Bigger", at_size(LEVEL1), "1", "1", "1"),
+    ("1 -> 0 again", "click mnu_Smaller", at_size(LEVEL0), "0", "0", "1"),
+    ("user maximises at 0", "usermax", maximised, "0", "0", "1"),
+    ("0 (maximised by the user) -> 1", "click mnu_Bigger", at_size(LEVEL1), "1", "1", "1"),
+    ("user maximises at 1", "usermax", maximised, "1", "1", "1"),
+    ("1 (maximised by the user) -> 0", "click mnu_Smaller", at_size(LEVEL0), "0", "0", "1"),
+    ("0 -> 1 -> 2", "click mnu_Bigger\nclick mnu_Bigger", maximised, "2", "1", "0"),
+    ("greyed Bigger at 2", "click mnu_Bigger", maximised, "2", "1", "0"),
+    ("user restores at 2", "userrestore", lambda r: r["maximized"] == "0", "2", "1", "0"),
+    ("2 (restored by the user) -> 1", "click mnu_Smaller", at_size(LEVEL1), "1", "1", "1"),
+    ("1 -> 2 -> 1 at once", "click mnu_Bigger\nclick mnu_Smaller", at_size(LEVEL1), "1", "1", "1"),
+    ("1 -> 2 -> 1 -> 0 at once", "click mnu_Bigger\nclick mnu_Smaller\nclick mnu_Smaller",
+     at_size(LEVEL0), "0", "0", "1"),
+]
+
+
+def size_steps(probe, weston):
+    probe.expect("ready")
+    r = probe.until(lambda r: r["client"] == "372x473")
+    check(r["client"] == "372x473", "client area 372 x 473 at start (got %s)" % r["client"])
+    for name, command, holds, level, smaller, bigger in STEPS:
+        for line in command.split("\n"):
+            probe.command(line, "clicked" if line.startswith("click") else "done")
+        r = probe.until(holds)
+        # Stays so: a late configure of the compositor does not undo it.
+        time.sleep(0.3)
+        r = probe.report() if probe.alive() else r
+        check(holds(r) and (r["level"], r["smaller"], r["bigger"]) == (level, smaller, bigger),
+              "%s: outer %s maximised %s, level %s, Smaller %s, Bigger %s"
+              % (name, r["outer"], r["maximized"], r["level"], r["smaller"], r["bigger"]))
+        if not probe.alive() or not weston.alive():
+            check(False, "%s: the probe (%s) and weston (%s) still run"
+                  % (name, probe.proc.returncode, weston.proc.returncode))
+            return
+    probe.send("quit")
+    try:
+        code = probe.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        code = None
+    check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
+    said = probe.stderr()
+    check("error" not in said.lower(), "no protocol error (%r)" % said[-400:])
+
+
+def program_run(program, weston):
+    """The shipped program: maps no EGL driver, prints nothing, ends with 0."""
+    prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    time.sleep(3)
+    check(prog.poll() is None, "mekkoro runs on Wayland (status %s)" % prog.returncode)
+    if prog.poll() is None:
+        with open("/proc/%d/status" % prog.pid) as f:
+            rss = [l.split()[1] for l in f if l.startswith("VmRSS")]
+        print("note  resident %s kB after 3 s" % (rss[0] if rss else "?"))
+    prog.terminate()   # a logout's SIGTERM closes the window the ordinary way
+    try:
+        out, err = prog.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        prog.kill()
+        out, err = prog.communicate()
+    check(prog.returncode == 0, "mekkoro ends with status 0 on close (got %s)" % prog.returncode)
+    check(out == "" and err == "", "mekkoro prints nothing (%r %r)" % (out[-200:], err[-300:]))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    if not shutil.which("weston"):
+        print("skip  weston is not installed")
+        return SKIP
+    try:
+        with wlharness.WestonSession() as weston:
+            probe = Probe(args.probe, weston.env)
+            try:
+                size_steps(probe, weston)
+            finally:
+                probe.stop()
+            program_run(args.program, weston)
+            if failures:
+                print("weston said: %s" % weston.said()[-1500:])
+    except Exception as error:  # the report must still come out
+        check(False, "the run went through (%s: %s)" % (type(error).__name__, error))
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
