@@ -187,9 +187,10 @@ class XSession:
         self._children.append(proc)
         return proc
 
-    def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=20):
+    def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=20,
+              preexec_fn=None):
         """Starts the program on this display; returns a Program."""
-        prog = Program(self, argv, changed_env(env or self.env, env_extra))
+        prog = Program(self, argv, changed_env(env or self.env, env_extra), preexec_fn)
         self._children.append(prog.proc)
         if wait_window:
             prog.wait_window(timeout)
@@ -197,12 +198,12 @@ class XSession:
 
 
 class Program:
-    def __init__(self, session, argv, env):
+    def __init__(self, session, argv, env, preexec_fn=None):
         self.session = session
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self.out, stderr=self.err)
+                                     stdout=self.out, stderr=self.err, preexec_fn=preexec_fn)
         self.pid = self.proc.pid
         self.window_pid = None
         self.wid = None

@@ -401,18 +401,70 @@ def case_no_japanese_font(c):
                 "nothing printed (stderr %r, stdout %r)" % (p.stderr()[:200], p.stdout()[:200]))
 
 
+def display_failures(s, runtime):
+    """(name, environment changes) of each way to start without a usable
+    display; s is a one-screen X session, runtime an empty runtime folder."""
+    return [
+        ("DISPLAY unset", {}),
+        ("DISPLAY=:999 with no server", {"DISPLAY": ":999"}),
+        ("WAYLAND_DISPLAY naming a dead socket, no DISPLAY",
+         {"WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime}),
+        ("QT_QPA_PLATFORM=wayland with no compositor",
+         {"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime, "DISPLAY": s.display}),
+        ("DISPLAY=%s.2 on a server with one screen" % s.display, {"DISPLAY": s.display + ".2"}),
+    ]
+
+
 def case_no_display(c):
-    """No display, and a display that is not there: one clear line on
-    stderr and a non-zero exit, quickly."""
-    env = xh.clean_env()
-    for what, extra in (("DISPLAY unset", {}), ("DISPLAY=:999 with no server", {"DISPLAY": ":999"})):
-        r = subprocess.run([c.program], env={**env, **extra}, capture_output=True, text=True,
-                           timeout=30)
-        lines = [l for l in r.stderr.splitlines() if l.strip()]
-        c.check(r.returncode != 0, "%s: exit status %d" % (what, r.returncode))
-        c.check(len(lines) == 1 and "display" in lines[0].lower(),
-                "%s: one line on stderr naming the display: %r" % (what, r.stderr[:300]))
-        c.check(r.stdout == "", "%s: nothing on stdout" % what)
+    """No usable display, each way: the program's own line on stderr, status
+    1, no abort and no core dump, quickly."""
+    with xh.XSession(wm=False) as s:
+        runtime = os.path.join(s.tmp.name, "empty-runtime")
+        os.mkdir(runtime, 0o700)
+        for what, extra in display_failures(s, runtime):
+            r = subprocess.run([c.program], env={**xh.clean_env(), **extra},
+                               capture_output=True, text=True, timeout=30, cwd=s.tmp.name)
+            lines = [l for l in r.stderr.splitlines() if l.strip()]
+            c.check(r.returncode == 1, "%s: exit status 1 (got %d)" % (what, r.returncode))
+            c.check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
+                    and ("display" in lines[0].lower() or "compositor" in lines[0]),
+                    "%s: one line of the program's own on stderr: %r" % (what, r.stderr[:300]))
+            c.check("Reinstalling" not in r.stderr, "%s: not Qt's abort text" % what)
+            c.check(r.stdout == "", "%s: nothing on stdout" % what)
+            cores = [f for f in os.listdir(s.tmp.name) if f.startswith("core")]
+            c.check(not cores, "%s: no core dump (%s)" % (what, cores))
+
+
+def case_display_lost(c):
+    """The X server dies under the running program: one line saying the
+    display connection was lost, status 1."""
+    with xh.XSession(wm=False) as s:
+        p = s.start([c.program])
+        time.sleep(1.0)
+        xh._kill(s.xvfb)
+        c.check(settle(p, lambda: not p.alive(), 10), "ends when its X server has gone")
+        lines = [l for l in p.stderr().splitlines() if l.strip()]
+        c.check(p.proc.returncode == 1, "exit status 1 (got %s)" % p.proc.returncode)
+        c.check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
+                and "connection to the display" in lines[0],
+                "one line saying the display connection was lost: %r" % p.stderr()[:300])
+
+
+def case_address_space(c):
+    """Under a 170 MB address-space limit, where threads with their default
+    stacks cannot all be had: the window opens and runs."""
+    if c.sanitized:
+        # AddressSanitizer reserves terabytes of shadow memory at start.
+        raise Skip("a sanitized build cannot run under an address-space limit")
+    import resource
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (170 << 20, 170 << 20))
+
+    with xh.XSession() as s:
+        prog = s.start([c.program], preexec_fn=limit, timeout=30)
+        c.healthy(prog, "running under the limit")
+        c.check(prog.stderr() == "", "nothing printed (%r)" % prog.stderr()[:300])
 
 
 def case_two_instances(c):
