@@ -525,9 +525,10 @@ def font_cache_dirs(home):
     return ("/var/cache/fontconfig/", home.rstrip("/") + "/.cache/fontconfig/")
 
 
-def judge_trace(calls, program, project, home):
+def judge_trace(calls, program, project, home, bus=None):
     """Complaints about an strace log of the program, the files it opened,
-    and the font cache files that fontconfig refreshed on its behalf."""
+    and the font cache files that fontconfig refreshed on its behalf. `bus`
+    is the path of the session bus socket, which accessibility may use."""
     bad, opened, font_cache = [], set(), set()
     project = project.rstrip("/") + "/"
     home = home.rstrip("/") + "/"
@@ -568,7 +569,9 @@ def judge_trace(calls, program, project, home):
         if name in ("bind", "listen", "accept", "accept4") and ok:
             bad.append("serves a socket: %s(%s)" % (name, args[:120]))
         if name in ("connect", "sendto", "sendmsg") and "sa_family=" in args:
-            if not re.search(r'sa_family=AF_UNIX, sun_path=@?"/tmp/\.X11-unix/X\d+"', args):
+            to_bus = bus is not None and 'sa_family=AF_UNIX, sun_path="%s"' % bus in args
+            if not to_bus and not re.search(
+                    r'sa_family=AF_UNIX, sun_path=@?"/tmp/\.X11-unix/X\d+"', args):
                 bad.append("connects beyond the display: %s(%s) = %s" % (name, args[:160], result))
     return bad, sorted(opened), sorted(font_cache)
 
@@ -617,7 +620,8 @@ class FakeBus:
 
 def case_files_and_network(c):
     """Run under strace: no file of its own, nothing written, nothing in the
-    home folder, no socket but the display's, no other program started."""
+    home folder, no socket but the display's and the session bus's, no
+    other program started. Without a bus address it starts no bus."""
     if not strace_works():
         raise Skip("strace cannot trace here")
     with xh.XSession() as s:
@@ -630,30 +634,41 @@ def case_files_and_network(c):
         if shutil.which("fc-cache"):
             subprocess.run(["fc-cache"], env=xh.changed_env(os.environ, env),
                            capture_output=True, timeout=120)
-        p, log = traced(c, s, [], env)
-        c.healthy(p, "running under strace")
-        # The menu commands and a resize, so that their code runs too.
-        p.activate()
-        p.key("alt+m", "alt+j", "alt+k", "alt+l", "alt+n")
-        p.resize(450, 560)
-        time.sleep(1.5)
-        s.x("wmctrl", "-i", "-c", p.wid)
-        c.check(settle(p, lambda: not p.alive(), 10), "ends when its window is closed")
-        bad, opened, font_cache = judge_trace(strace_calls(log), c.program, c.project, home)
-        for f in font_cache:
-            print("note  fontconfig refreshed its shared cache: %s" % f)
-        folders = sorted({os.path.dirname(f) for f in opened})
-        print("note  opened %d files in %d folders:" % (len(opened), len(folders)))
-        for f in folders:
-            print("note      %s" % f)
-        for b in sorted(set(bad)):
-            c.check(False, b)
-        c.check(not bad, "no file, socket or program beyond the above")
+        bus = FakeBus(os.path.join(s.tmp.name, "bus"))
+        try:
+            for what, bus_env, bus_path in (
+                    ("no session bus", {"DBUS_SESSION_BUS_ADDRESS": None}, None),
+                    ("a session bus", {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus.path},
+                     bus.path)):
+                p, log = traced(c, s, [], {**env, **bus_env})
+                c.healthy(p, "%s: running under strace" % what)
+                # The menu commands and a resize, so that their code runs too.
+                p.activate()
+                p.key("alt+m", "alt+j", "alt+k", "alt+l", "alt+n")
+                p.resize(450, 560)
+                time.sleep(1.5)
+                s.x("wmctrl", "-i", "-c", p.wid)
+                c.check(settle(p, lambda: not p.alive(), 10),
+                        "%s: ends when its window is closed" % what)
+                bad, opened, font_cache = judge_trace(strace_calls(log), c.program, c.project,
+                                                      home, bus_path)
+                for f in font_cache:
+                    print("note  fontconfig refreshed its shared cache: %s" % f)
+                folders = sorted({os.path.dirname(f) for f in opened})
+                print("note  %s: opened %d files in %d folders:" % (what, len(opened), len(folders)))
+                for f in folders:
+                    print("note      %s" % f)
+                for b in sorted(set(bad)):
+                    c.check(False, "%s: %s" % (what, b))
+                c.check(not bad, "%s: no file, socket or program beyond the above" % what)
+        finally:
+            bus.close()
 
 
 def case_session_bus(c):
-    """A session bus in the environment: the program does not talk to it,
-    and it starts as quickly as without one."""
+    """A session bus in the environment: the accessibility bridge asks it,
+    and the program starts as quickly as without one even when the bus
+    turns every connection away."""
     with xh.XSession() as s:
         bus = FakeBus(os.path.join(s.tmp.name, "bus"))
         try:
@@ -663,8 +678,8 @@ def case_session_bus(c):
             took = time.monotonic() - t
             c.check(took < 5, "the window appears in %.1f s" % took)
             c.healthy(p, "running with a session bus about")
-            c.check(bus.connections == 0,
-                    "no connection to the session bus (%d made)" % bus.connections)
+            c.check(bus.connections >= 1,
+                    "the session bus is asked (%d connections)" % bus.connections)
         finally:
             bus.close()
 
