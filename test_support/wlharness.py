@@ -3,6 +3,7 @@ weston with its headless back end in a runtime folder of its own, stopped
 by its process id. Python standard library only."""
 
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -15,8 +16,12 @@ SOCKET = "mekkoro-wl"
 class WestonSession:
     """weston for the life of a with-block; `env` reaches it."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, xwayland=False):
+        """With xwayland, weston also runs an X server for X clients, whose
+        window manager publishes no frame extents; `display` names it."""
         self.width, self.height = width, height
+        self.xwayland = xwayland
+        self.display = None
         self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-wl-")
         self.proc = None
         self.log = None
@@ -43,7 +48,8 @@ class WestonSession:
         self.log = open(os.path.join(self.tmp.name, "weston.log"), "w+")
         self.proc = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--socket=" + SOCKET,
-             "--width=%d" % self.width, "--height=%d" % self.height, "--idle-time=0"],
+             "--width=%d" % self.width, "--height=%d" % self.height, "--idle-time=0"]
+            + (["--xwayland"] if self.xwayland else []),
             env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         socket = os.path.join(runtime, SOCKET)
         end = time.monotonic() + 20
@@ -53,6 +59,20 @@ class WestonSession:
             time.sleep(0.05)
         self.env["WAYLAND_DISPLAY"] = SOCKET
         self.env["QT_QPA_PLATFORM"] = "wayland"
+        while self.xwayland and self.display is None:
+            m = re.search(r"xserver listening on display (:\d+)", self.said())
+            if m:
+                self.display = m.group(1)
+            elif self.proc.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("weston's X server did not start: %s" % self.said()[-600:])
+            else:
+                time.sleep(0.05)
+
+    def x_env(self):
+        """The environment of an X client of weston's X server."""
+        env = dict(self.env, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY")
+        return env
 
     def said(self):
         if self.log is None:

@@ -5,7 +5,8 @@
 // read its usual command-line options. Never installed.
 //
 // stdin, one command a line:
-//   report          prints one line of window and walker state
+//   report          prints one line of window and walker state (menuwidth:
+//                   what the menu bar needs to show every item)
 //   hold            stops Timer1 (later ticks only by "tick")
 //   tick N          runs N Timer1 ticks
 //   click NAME      chooses a menu item (mnu_Bigger ...) as a click does;
@@ -86,12 +87,14 @@ void Report(ProbeWindow& window, Form1& form) {
     const QList<QAction*> actions = window.Window().menuBar()->actions();
     std::printf(
         "report outer=%dx%d client=%.0fx%.0f maximized=%d level=%d smaller=%d bigger=%d "
-        "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d areaheight=%.0f\n",
+        "mode=%d phase=%d jump=%d cannon=%d fall=%d posx=%.1f frame=%d areaheight=%.0f "
+        "menuwidth=%d\n",
         frame.width(), frame.height(), client.Width, client.Height,
         window.Window().isMaximized() ? 1 : 0, form.SizeLevel(),
         actions.at(3)->isEnabled() ? 1 : 0, actions.at(4)->isEnabled() ? 1 : 0, static_cast<int>(w.Mode), w.Phase,
         w.JumpRequest, w.CannonRequest, w.FallRequest, static_cast<double>(w.PosX),
-        form.stage().Mekkoro.Frame, static_cast<double>(w.AreaHeight));
+        form.stage().Mekkoro.Frame, static_cast<double>(w.AreaHeight),
+        window.Window().menuBar()->sizeHint().width());
     std::fflush(stdout);
 }
 
