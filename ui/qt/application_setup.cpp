@@ -1,5 +1,8 @@
 #include "ui/qt/application_setup.h"
 
+#include "ui/qt/display_check.h"
+#include "ui/qt/wayland_decoration.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -36,6 +39,15 @@ void PrepareApplication() {
     const auto bus = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
                                        std::getenv("XDG_RUNTIME_DIR"), IsOwnSocket);
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus ? QByteArray::fromStdString(*bus) : "disabled:");
+    // A raster window needs no EGL. Qt loads it (and with Mesa's software
+    // driver, LLVM: some 50 MB) only to learn whether it may draw the
+    // window's frame itself; where the compositor draws frames, the window
+    // keeps to shared-memory buffers and Qt's frame is never needed.
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
+        const auto socket = WaylandSocketFirst(CurrentDisplayEnvironment());
+        if (socket && CompositorDrawsFrames(*socket))
+            qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shared-memory-only");
+    }
     // The menu bar stays in the window: no desktop-wide one over the bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }

@@ -38,16 +38,21 @@ std::vector<std::string> Platforms(const DisplayEnvironment& env) {
     return names;
 }
 
+// Where libwayland connects; nothing without a runtime folder.
+std::optional<std::string> WaylandSocketPath(const DisplayEnvironment& env) {
+    const std::string name = Set(env.WaylandDisplay) ? env.WaylandDisplay : "wayland-0";
+    if (name.front() == '/') return name;
+    if (!Set(env.RuntimeDir)) return std::nullopt;
+    return std::string(env.RuntimeDir) + "/" + name;
+}
+
 std::optional<std::string> WaylandProblem(const DisplayEnvironment& env,
                                           const DisplayProbes& probes) {
     if (Set(env.WaylandSocket)) return std::nullopt;  // a connection handed over
-    const std::string name = Set(env.WaylandDisplay) ? env.WaylandDisplay : "wayland-0";
-    std::string path = name;
-    if (name.front() != '/') {
-        if (!Set(env.RuntimeDir))
-            return "mekkoro: cannot reach the Wayland compositor: XDG_RUNTIME_DIR is not set";
-        path = std::string(env.RuntimeDir) + "/" + name;
-    }
+    const std::optional<std::string> socket = WaylandSocketPath(env);
+    if (!socket)
+        return std::string("mekkoro: cannot reach the Wayland compositor: XDG_RUNTIME_DIR is not set");
+    const std::string& path = *socket;
     if (probes.WaylandAnswers(path)) return std::nullopt;
     return "mekkoro: cannot connect to the Wayland compositor at " + path +
            "; is it running?";
@@ -120,7 +125,13 @@ std::optional<std::string> DisplayProblem(const DisplayEnvironment& env,
     return first;
 }
 
-std::optional<std::string> DisplayProblem() {
+std::optional<std::string> WaylandSocketFirst(const DisplayEnvironment& env) {
+    const std::vector<std::string> platforms = Platforms(env);
+    if (Set(env.WaylandSocket) || platforms.front().rfind("wayland", 0) != 0) return std::nullopt;
+    return WaylandSocketPath(env);
+}
+
+DisplayEnvironment CurrentDisplayEnvironment() {
     DisplayEnvironment env;
     env.QtQpaPlatform = std::getenv("QT_QPA_PLATFORM");
     env.Display = std::getenv("DISPLAY");
@@ -128,7 +139,11 @@ std::optional<std::string> DisplayProblem() {
     env.WaylandSocket = std::getenv("WAYLAND_SOCKET");
     env.SessionType = std::getenv("XDG_SESSION_TYPE");
     env.RuntimeDir = std::getenv("XDG_RUNTIME_DIR");
-    return DisplayProblem(env, DisplayProbes{WaylandAnswers, ConnectX});
+    return env;
+}
+
+std::optional<std::string> DisplayProblem() {
+    return DisplayProblem(CurrentDisplayEnvironment(), DisplayProbes{WaylandAnswers, ConnectX});
 }
 
 }  // namespace mekkoro::qt

@@ -39,4 +39,11 @@ std::optional<std::string> DisplayProblem(const DisplayEnvironment& env,
 // The same for this process's environment and the real servers.
 std::optional<std::string> DisplayProblem();
 
+// This process's environment.
+DisplayEnvironment CurrentDisplayEnvironment();
+
+// The socket of the Wayland compositor when Wayland is the platform Qt
+// tries first, else nothing.
+std::optional<std::string> WaylandSocketFirst(const DisplayEnvironment& env);
+
 }  // namespace mekkoro::qt

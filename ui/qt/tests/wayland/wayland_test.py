@@ -64,6 +64,11 @@ def size_steps(probe, weston):
     probe.expect("ready")
     r = probe.until(lambda r: r["client"] == "372x473")
     check(r["client"] == "372x473", "client area 372 x 473 at start (got %s)" % r["client"])
+    # weston leaves the frame to the window: Qt's own, around the client
+    # area and the menu bar.
+    r = probe.until(lambda r: int(r["outer"].split("x")[0]) > 372)
+    check(int(r["outer"].split("x")[0]) > 372 and int(r["outer"].split("x")[1]) > 473 + 20,
+          "Qt draws the window's frame with its title bar (outer %s)" % r["outer"])
     for name, command, holds, level, smaller, bigger in STEPS:
         for line in command.split("\n"):
             probe.command(line, "clicked" if line.startswith("click") else "done")

@@ -1,0 +1,110 @@
+#include "ui/qt/wayland_decoration.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace mekkoro::qt {
+
+namespace {
+
+// The Wayland wire format: 32-bit words in the host's byte order; each
+// message starts with its object id and (size << 16 | opcode).
+constexpr std::uint32_t DisplayObject = 1;
+constexpr std::uint16_t SyncRequest = 0;
+constexpr std::uint16_t GetRegistryRequest = 1;
+constexpr std::uint16_t GlobalEvent = 0;
+constexpr std::uint16_t DoneEvent = 0;
+constexpr const char* DecorationManager = "zxdg_decoration_manager_v1";
+
+void PutWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &word, 4);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& in, std::size_t at) {
+    std::uint32_t word;
+    std::memcpy(&word, in.data() + at, 4);
+    return word;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AskForAnnouncements(std::uint32_t registry, std::uint32_t callback) {
+    std::vector<std::uint8_t> out;
+    for (const auto& [opcode, id] : {std::pair{GetRegistryRequest, registry},
+                                     std::pair{SyncRequest, callback}}) {
+        PutWord(out, DisplayObject);
+        PutWord(out, (12u << 16) | opcode);
+        PutWord(out, id);
+    }
+    return out;
+}
+
+Announced ReadAnnouncements(const std::vector<std::uint8_t>& events, std::uint32_t registry,
+                            std::uint32_t callback) {
+    Announced announced;
+    std::size_t at = 0;
+    while (at + 8 <= events.size()) {
+        const std::uint32_t object = WordAt(events, at);
+        const std::uint32_t sizeAndOpcode = WordAt(events, at + 4);
+        const std::size_t size = sizeAndOpcode >> 16;
+        const auto opcode = static_cast<std::uint16_t>(sizeAndOpcode & 0xffff);
+        if (size < 8 || size % 4 != 0 || at + size > events.size()) break;  // cut off
+        if (object == callback && opcode == DoneEvent) {
+            announced.Complete = true;
+            break;
+        }
+        // global(name, interface, version): the string is its length with
+        // the terminating zero, then the bytes, padded to a whole word.
+        if (object == registry && opcode == GlobalEvent && size >= 16) {
+            const std::size_t length = WordAt(events, at + 12);
+            if (length > 0 && 16 + length <= size)
+                announced.Interfaces.emplace_back(
+                    reinterpret_cast<const char*>(events.data() + at + 16), length - 1);
+        }
+        at += size;
+    }
+    return announced;
+}
+
+bool CompositorDrawsFrames(const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    constexpr std::uint32_t registry = 2;
+    constexpr std::uint32_t callback = 3;
+    Announced announced;
+    const std::vector<std::uint8_t> ask = AskForAnnouncements(registry, callback);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+        std::vector<std::uint8_t> events;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!announced.Complete) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+            std::uint8_t buffer[4096];
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            events.insert(events.end(), buffer, buffer + got);
+            announced = ReadAnnouncements(events, registry, callback);
+        }
+    }
+    ::close(fd);
+    return announced.Complete &&
+           std::find(announced.Interfaces.begin(), announced.Interfaces.end(),
+                     DecorationManager) != announced.Interfaces.end();
+}
+
+}  // namespace mekkoro::qt
