@@ -298,7 +298,9 @@ TEST_P(SessionBus, UsesTheDesktopsBusOrNone) {
     const auto address = qt::SessionBusAddress(c.address, c.runtimeDir,
                                                [](const std::string&) { return busSocketThere; });
     ASSERT_EQ(address.has_value(), c.expected != nullptr) << address.value_or("");
-    if (address) EXPECT_EQ(*address, c.expected);
+    if (address) {
+        EXPECT_EQ(*address, c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
