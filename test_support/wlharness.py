@@ -89,4 +89,6 @@ class WestonSession:
         if self.log is not None:
             self.log.close()
             self.log = None
-        self.tmp.cleanup()
+        if self.tmp is not None:
+            self.tmp.cleanup()
+            self.tmp = None

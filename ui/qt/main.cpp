@@ -29,7 +29,6 @@ int main(int, char** argv) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
-    mekkoro::qt::ReportLostDisplay();
 
     mekkoro::qt::QtFormWindow window;
     mekkoro::SeededRandom random;
@@ -40,5 +39,5 @@ int main(int, char** argv) {
 
     form.Load();
     window.Show();
-    return app.exec();
+    return mekkoro::qt::RunEventLoop();
 }

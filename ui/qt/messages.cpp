@@ -24,6 +24,14 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         std::fflush(stderr);
         ::_exit(EXIT_FAILURE);
     }
+    // Qt on Wayland ends the process with _exit right after this warning,
+    // from its event thread; no exit handler runs, so the line is said here.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection"))) {
+        const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "mekkoro: lost the connection to the display (Wayland compositor %s)\n",
+                     name.isEmpty() ? "wayland-0" : name.constData());
+        std::fflush(stderr);
+    }
     if (everything) {
         std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     } else if (type == QtCriticalMsg) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,23 +48,48 @@ void CloseOnSessionEnd(QWidget& window) {
     sigaction(SIGHUP, &action, nullptr);
 }
 
-void ReportLostDisplay() {
+namespace {
+
+bool looping = false;
+std::string display;
 #ifdef MEKKORO_HAVE_XCB
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    static xcb_connection_t* connection = nullptr;
-    connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr) return;
-    // Qt ends the process with exit(1) when the connection breaks; the
-    // exit handlers still run then.
-    std::atexit([] {
-        if (xcb_connection_has_error(connection) == 0) return;
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "mekkoro: lost the connection to the display %s\n",
-                     display != nullptr ? display : "");
-        std::fflush(stderr);
-    });
+xcb_connection_t* xConnection = nullptr;
 #endif
+
+// Qt ends the process with exit(1) when its display connection breaks;
+// the exit handlers still run then. Any other way out of the event loop
+// (the window closed, a signal) ends the process without them.
+void SayIfLost() {
+    if (!looping) return;
+#ifdef MEKKORO_HAVE_XCB
+    if (xConnection != nullptr && xcb_connection_has_error(xConnection) == 0) return;
+#endif
+    std::fprintf(stderr, "mekkoro: lost the connection to the display %s\n", display.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunEventLoop() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        display = qEnvironmentVariable("DISPLAY").toStdString();
+#ifdef MEKKORO_HAVE_XCB
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            xConnection = x11->connection();
+#endif
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        display = "(Wayland compositor " + name.toStdString() + ")";
+    } else {
+        return QGuiApplication::exec();
+    }
+    static const bool registered = std::atexit(SayIfLost) == 0;
+    (void)registered;
+    looping = true;
+    const int code = QGuiApplication::exec();
+    looping = false;
+    return code;
 }
 
 }  // namespace mekkoro::qt

@@ -9,8 +9,9 @@ namespace mekkoro::qt {
 // a logout sends to the programs it leaves running.
 void CloseOnSessionEnd(QWidget& window);
 
-// Has the process say so in one line when it ends because its display
-// connection broke (the X server died, or the user's session with it).
-void ReportLostDisplay();
+// Runs the application's event loop; when the display connection breaks
+// under it (the X server or the Wayland compositor died, or the session
+// with it) the process says so in one line as Qt ends it.
+int RunEventLoop();
 
 }  // namespace mekkoro::qt

@@ -2,7 +2,8 @@
 """The real window on Wayland: weston's headless back end in a runtime folder
 of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
 from the maximised level and after a maximise by the user; no protocol
-error; status 0 on close; the program keeps to shared-memory buffers.
+error; status 0 on close; the frame Qt draws where weston leaves it to the
+window; one line when weston dies under the program.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -94,7 +95,7 @@ def size_steps(probe, weston):
 
 
 def program_run(program, weston):
-    """The shipped program: maps no EGL driver, prints nothing, ends with 0."""
+    """The shipped program: runs, prints nothing, ends with status 0 on close."""
     prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
     time.sleep(3)
@@ -111,6 +112,26 @@ def program_run(program, weston):
         out, err = prog.communicate()
     check(prog.returncode == 0, "mekkoro ends with status 0 on close (got %s)" % prog.returncode)
     check(out == "" and err == "", "mekkoro prints nothing (%r %r)" % (out[-200:], err[-300:]))
+
+
+def compositor_dies(program):
+    """weston ends under the running program: one line saying the display
+    connection was lost, status 1."""
+    with wlharness.WestonSession() as weston:
+        prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        time.sleep(2)
+        weston.close()
+        try:
+            out, err = prog.communicate(timeout=15)
+        except subprocess.TimeoutExpired:
+            prog.kill()
+            out, err = prog.communicate()
+        lines = [l for l in err.splitlines() if l.strip()]
+        check(prog.returncode == 1, "with weston gone: status 1 (got %s)" % prog.returncode)
+        check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
+              and "connection to the display" in lines[0],
+              "with weston gone: one line saying the display connection was lost (%r)" % err[-300:])
 
 
 def main():
@@ -131,6 +152,7 @@ def main():
             program_run(args.program, weston)
             if failures:
                 print("weston said: %s" % weston.said()[-1500:])
+        compositor_dies(args.program)
     except Exception as error:  # the report must still come out
         check(False, "the run went through (%s: %s)" % (type(error).__name__, error))
     print("%d failure(s)" % len(failures))
