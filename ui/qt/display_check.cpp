@@ -94,9 +94,24 @@ XAnswer ConnectX(const char* display) {
     XAnswer answer;
 #ifdef MEKKORO_HAVE_XCB
     xcb_connection_t* connection = xcb_connect(display, &answer.Screen);
-    answer.Connected = xcb_connection_has_error(connection) == 0;
+    const int error = xcb_connection_has_error(connection);
+    answer.Connected = error == 0;
     if (answer.Connected) answer.ScreenCount = xcb_setup_roots_length(xcb_get_setup(connection));
     xcb_disconnect(connection);
+    // A screen the server lacks fails the connection itself; the same
+    // display without the screen tells how many it has.
+    char* host = nullptr;
+    int number = 0;
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN &&
+        xcb_parse_display(display, &host, &number, nullptr) != 0) {
+        const std::string bare = std::string(host) + ":" + std::to_string(number);
+        connection = xcb_connect(bare.c_str(), nullptr);
+        answer.Connected = xcb_connection_has_error(connection) == 0;
+        if (answer.Connected)
+            answer.ScreenCount = xcb_setup_roots_length(xcb_get_setup(connection));
+        xcb_disconnect(connection);
+    }
+    std::free(host);
 #else
     // Without the headers Qt's own check has to do.
     (void)display;

@@ -402,16 +402,22 @@ def case_no_japanese_font(c):
 
 
 def display_failures(s, runtime):
-    """(name, environment changes) of each way to start without a usable
-    display; s is a one-screen X session, runtime an empty runtime folder."""
+    """(name, environment changes, a word the line must have) of each way
+    to start without a usable display; s is a one-screen X session,
+    runtime an empty runtime folder."""
     return [
-        ("DISPLAY unset", {}),
-        ("DISPLAY=:999 with no server", {"DISPLAY": ":999"}),
+        ("DISPLAY unset", {}, "display"),
+        ("DISPLAY=:999 with no server", {"DISPLAY": ":999"}, "display"),
         ("WAYLAND_DISPLAY naming a dead socket, no DISPLAY",
-         {"WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime}),
+         {"WAYLAND_DISPLAY": "wayland-dead", "XDG_RUNTIME_DIR": runtime}, "compositor"),
         ("QT_QPA_PLATFORM=wayland with no compositor",
-         {"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime, "DISPLAY": s.display}),
-        ("DISPLAY=%s.2 on a server with one screen" % s.display, {"DISPLAY": s.display + ".2"}),
+         {"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime, "DISPLAY": s.display},
+         "compositor"),
+        ("DISPLAY=%s.2 on a server with one screen" % s.display, {"DISPLAY": s.display + ".2"},
+         "screen"),
+        # Past the program's own check, Qt's fatal error.
+        ("QT_QPA_PLATFORM naming no installed platform",
+         {"QT_QPA_PLATFORM": "nosuchplatform", "DISPLAY": s.display}, "platform"),
     ]
 
 
@@ -421,18 +427,32 @@ def case_no_display(c):
     with xh.XSession(wm=False) as s:
         runtime = os.path.join(s.tmp.name, "empty-runtime")
         os.mkdir(runtime, 0o700)
-        for what, extra in display_failures(s, runtime):
+        for what, extra, word in display_failures(s, runtime):
             r = subprocess.run([c.program], env={**xh.clean_env(), **extra},
                                capture_output=True, text=True, timeout=30, cwd=s.tmp.name)
             lines = [l for l in r.stderr.splitlines() if l.strip()]
             c.check(r.returncode == 1, "%s: exit status 1 (got %d)" % (what, r.returncode))
-            c.check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
-                    and ("display" in lines[0].lower() or "compositor" in lines[0]),
+            c.check(len(lines) == 1 and lines[0].startswith("mekkoro: ") and word in lines[0].lower(),
                     "%s: one line of the program's own on stderr: %r" % (what, r.stderr[:300]))
             c.check("Reinstalling" not in r.stderr, "%s: not Qt's abort text" % what)
             c.check(r.stdout == "", "%s: nothing on stdout" % what)
             cores = [f for f in os.listdir(s.tmp.name) if f.startswith("core")]
             c.check(not cores, "%s: no core dump (%s)" % (what, cores))
+
+
+def case_qt_messages(c):
+    """QT_LOGGING_RULES lets Qt's messages through; without it the program
+    prints nothing."""
+    with xh.XSession(wm=False) as s:
+        for what, extra, wanted in (
+                ("without QT_LOGGING_RULES", {}, False),
+                ("with QT_LOGGING_RULES=qt.qpa.*=true", {"QT_LOGGING_RULES": "qt.qpa.*=true"}, True)):
+            p = s.start([c.program], env_extra=extra)
+            time.sleep(1.0)
+            p.stop()
+            said = [l for l in p.stderr().splitlines() if l.startswith("qt.qpa.")]
+            c.check(bool(said) == wanted, "%s: Qt's lines %s (%d, e.g. %r)"
+                    % (what, "shown" if wanted else "kept back", len(said), said[:1]))
 
 
 def case_display_lost(c):
@@ -443,7 +463,11 @@ def case_display_lost(c):
         time.sleep(1.0)
         xh._kill(s.xvfb)
         c.check(settle(p, lambda: not p.alive(), 10), "ends when its X server has gone")
-        lines = [l for l in p.stderr().splitlines() if l.strip()]
+        said = p.stderr()
+        if c.sanitized:
+            # LeakSanitizer's summary of suppressed leaks at exit.
+            said = said.split("-" * 20, 1)[0]
+        lines = [l for l in said.splitlines() if l.strip()]
         c.check(p.proc.returncode == 1, "exit status 1 (got %s)" % p.proc.returncode)
         c.check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
                 and "connection to the display" in lines[0],
