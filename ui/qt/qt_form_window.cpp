@@ -366,6 +366,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
 
     // Start-up reads the outer size before the window is first shown.
     announcedFrame_ = AskFrameExtents(*window_);
+    frameExtentsPublished_ = PublishesFrameExtents();
 
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setTimerType(Qt::PreciseTimer);
@@ -406,7 +407,8 @@ QLineEdit& QtFormWindow::Box(ClockBox box) const {
 }
 
 bool QtFormWindow::FrameKnown() const {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || announcedFrame_.has_value();
+    return QGuiApplication::platformName() != QLatin1String("xcb") || frameExtentsPublished_ ||
+           announcedFrame_.has_value();
 }
 
 QMargins QtFormWindow::FrameMargins() const {

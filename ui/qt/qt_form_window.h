@@ -104,6 +104,7 @@ private:
     std::optional<Scene> shown_;  // what the window shows; none before the first scene
     mutable QMargins normalFrame_;
     std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
+    bool frameExtentsPublished_ = false;
     // A frame nobody tells: the first one seen, kept, so that each size
     // level comes out the same every time.
     mutable std::optional<QMargins> settledFrame_;

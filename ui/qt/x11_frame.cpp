@@ -46,6 +46,20 @@ bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t suppo
 
 }  // namespace
 
+bool PublishesFrameExtents() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr) return false;
+    const auto extentsCookie = Intern(connection, "_NET_FRAME_EXTENTS");
+    const auto supportedCookie = Intern(connection, "_NET_SUPPORTED");
+    const xcb_atom_t extents = Atom(connection, extentsCookie);
+    const xcb_atom_t supported = Atom(connection, supportedCookie);
+    return extents != XCB_ATOM_NONE && Supported(connection, screen->root, supported, extents);
+}
+
 std::optional<QMargins> AskFrameExtents(QWidget& window) {
     // Other platforms (offscreen among them) may offer the X11 interface
     // without a connection behind it.
@@ -99,6 +113,8 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
 }
 
 #else
+
+bool PublishesFrameExtents() { return false; }
 
 std::optional<QMargins> AskFrameExtents(QWidget&) { return std::nullopt; }
 

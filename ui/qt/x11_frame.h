@@ -15,4 +15,8 @@ namespace mekkoro::qt {
 // answer.
 std::optional<QMargins> AskFrameExtents(QWidget& window);
 
+// Whether the X11 window manager publishes the frames it draws
+// (_NET_FRAME_EXTENTS among what it supports), from which Qt learns them.
+bool PublishesFrameExtents();
+
 }  // namespace mekkoro::qt
