@@ -262,7 +262,7 @@ def case_clock_jumps(c):
             return settle(p, lambda: xh.date_box(p.shot()) != before, seconds)
 
         # 23:59:57 local on 2025-06-14 (CEST, UTC+2): the date box must
-        # show the new day within a few seconds.
+        # show the new day once midnight has passed.
         jump(calendar.timegm((2025, 6, 14, 21, 59, 57)))
         time.sleep(0.3)
         c.check(date_changes_within(20), "the date is written anew after a jump to 23:59:57")
