@@ -670,6 +670,20 @@ def menu_bar(img):
     return img.region(0, 0, img.width, xh.menu_height(img))
 
 
+def drawn(p):
+    """A shot of the window once it has drawn its menu bar: on a loaded
+    machine the first repaint can come a while after the window is mapped."""
+    last = p.shot()
+    end = time.monotonic() + xh.PATIENCE
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        img = p.shot()
+        if xh.menu_height(img) > 0 and menu_bar(img) == menu_bar(last):
+            return img
+        last = img
+    return last
+
+
 def same_window(c, s, args, plain_shot, log=None):
     what = " ".join(repr(a) if not a or " " in a else a for a in args)
     try:
@@ -677,6 +691,8 @@ def same_window(c, s, args, plain_shot, log=None):
     except RuntimeError as e:
         c.check(False, "%s: no window on the display: %s" % (what, str(e)[:300]))
         return None
+    settle(p, lambda: (p.geometry()["width"], p.geometry()["height"])
+           == (plain_shot.width, plain_shot.height) and menu_bar(p.shot()) == menu_bar(plain_shot))
     g = p.geometry()
     name = s.x("xprop", "-id", p.wid, "WM_NAME").strip()
     img = p.shot()
@@ -698,7 +714,7 @@ def case_command_line(c):
         raise Skip("strace cannot trace here")
     with xh.XSession() as s:
         plain = c.start_window(s)
-        plain_shot = plain.shot()
+        plain_shot = drawn(plain)
         plain.stop()
         for args in ODD_ARGS:
             got = same_window(c, s, args, plain_shot)
