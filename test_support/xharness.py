@@ -22,6 +22,11 @@ PANEL_HEIGHT = DATE_HEIGHT + TIME_HEIGHT
 PANEL_BLUE = (0, 0, 192)
 CAPTION = "メッコロ"
 
+# How long a step waits on the display, the window manager or the program
+# before it counts as failed: a loaded machine can keep each of them from
+# running for seconds. A working step ends its wait as soon as it is done.
+PATIENCE = 30.0
+
 # Variables of the developer's session that must not reach a test.
 _DROPPED = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY",
@@ -67,7 +72,7 @@ def start_xvfb(screen="1280x1024x24"):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         env = clean_env()
         env["DISPLAY"] = display
-        end = time.monotonic() + 15
+        end = time.monotonic() + PATIENCE
         while proc.poll() is None and time.monotonic() < end:
             if subprocess.run(["xprop", "-root", "-len", "1"], env=env,
                               capture_output=True).returncode == 0:
@@ -96,7 +101,7 @@ def start_openbox(env, log=subprocess.DEVNULL):
                               text=True).stdout
 
     def until(done, ask=None):
-        end = time.monotonic() + 15
+        end = time.monotonic() + PATIENCE
         while not done():
             if time.monotonic() > end or proc.poll() is not None:
                 _kill(proc)
@@ -187,7 +192,7 @@ class XSession:
         self._children.append(proc)
         return proc
 
-    def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=20,
+    def start(self, argv, env_extra=None, env=None, wait_window=True, timeout=60,
               preexec_fn=None):
         """Starts the program on this display; returns a Program."""
         prog = Program(self, argv, changed_env(env or self.env, env_extra), preexec_fn)
@@ -219,7 +224,7 @@ class Program:
         self.out.seek(0)
         return self.out.read().decode(errors="replace")
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=60):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if not self.alive():
@@ -295,7 +300,7 @@ class Program:
         return screenshot(self.session, self.wid)
 
     def activate(self):
-        self.session.x("xdotool", "windowactivate", "--sync", self.wid, timeout=10)
+        self.session.x("xdotool", "windowactivate", "--sync", self.wid, timeout=60)
 
     def key(self, *keys, delay=12):
         self.session.x("xdotool", "key", "--clearmodifiers", "--delay", str(delay), *keys,
@@ -355,13 +360,14 @@ def cpu_ticks(pid):
 def geometry(session, wid):
     # On a loaded machine a query can come back empty while the server is
     # busy with the window; ask again before giving up.
-    for _ in range(20):
+    end = time.monotonic() + PATIENCE
+    while True:
         info = session.x("xwininfo", "-id", wid)
         if "Absolute upper-left X" in info:
             break
+        if time.monotonic() > end:
+            raise RuntimeError("xwininfo cannot read window %s" % wid)
         time.sleep(0.1)
-    else:
-        raise RuntimeError("xwininfo cannot read window %s" % wid)
     get = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
     return {"x": get("Absolute upper-left X"), "y": get("Absolute upper-left Y"),
             "width": get("Width"), "height": get("Height"),
@@ -416,14 +422,15 @@ def screenshot(session, wid="root"):
     # While the window manager is busy with the window (a burst of size
     # changes, say) xwd can fail or return an odd picture; ask again.
     args = ["xwd", "-silent"] + (["-root"] if wid == "root" else ["-id", wid])
-    for attempt in range(10):
-        data = subprocess.run(args, env=session.env, capture_output=True, timeout=30).stdout
+    end = time.monotonic() + PATIENCE
+    while True:
+        data = subprocess.run(args, env=session.env, capture_output=True, timeout=60).stdout
         try:
             if len(data) < 100:
                 raise RuntimeError("xwd returned no image")
             return parse_xwd(data)
         except RuntimeError:
-            if attempt == 9:
+            if time.monotonic() > end:
                 raise
             time.sleep(0.2)
 
@@ -474,9 +481,12 @@ def date_box(img):
 
 def menu_height(img):
     """Rows at the top that belong to the menu bar: the first row, from the
-    top, that is black at both ends of the window."""
+    top, that is black at the left end of the window and black or the
+    panel's blue at the right end (in a window too low for the panel, the
+    panel reaches up to the menu bar)."""
     for y in range(min(img.height, 80)):
-        if img.pixel(0, y) == (0, 0, 0) and img.pixel(img.width - 1, y) == (0, 0, 0):
+        right = img.pixel(img.width - 1, y)
+        if img.pixel(0, y) == (0, 0, 0) and (right == (0, 0, 0) or is_blue(*right)):
             return y
     return 0
 
@@ -489,58 +499,118 @@ def scene(img, top):
     return upper + lower
 
 
+_LIT = bytes(0 if v <= 24 else 1 for v in range(256))
+
+
 def lit(data):
     """Pixels brighter than the black ground."""
-    return sum(1 for i in range(0, len(data), 3)
-               if data[i] > 24 or data[i + 1] > 24 or data[i + 2] > 24)
+    ones = data.translate(_LIT)
+    # Each byte is 0 or 1, so or-ing the three channels as big integers
+    # marks each lit pixel with one bit.
+    mask = (int.from_bytes(ones[0::3], "big") | int.from_bytes(ones[1::3], "big")
+            | int.from_bytes(ones[2::3], "big"))
+    return mask.bit_count()
+
+
+class _Look:
+    """What check_shows keeps of one screenshot: when it was taken, at which
+    size, and what its parts showed (a digest of the robot's area, not the
+    picture: a long look at a maximised window would hold gigabytes)."""
+
+    def __init__(self, taken, img):
+        self.taken = taken
+        self.size = (img.width, img.height)
+        self.top = menu_height(img)
+        self.panel = panel_ok(img, self.top)
+        self.time = time_box(img)
+        robot = scene(img, self.top)
+        self.scene = hash(robot)
+        self.lit = lit(robot)
+
+
+# A healthy clock writes a new time every second; a timer that fires a
+# little early can read one second twice, and a repaint comes a little
+# later, so the time box may show one text for up to about two seconds.
+CLOCK_STILL = 3.0
+
+
+def _clock_still_while_drawing(looks):
+    """The longest spell, in seconds, in which the time box kept one
+    picture although the robot's area showed new pictures at least twice
+    more than CLOCK_STILL seconds into it: the program was drawing, its
+    one-second timer was due, yet the time did not move."""
+    worst = 0.0
+    i = 0
+    while i < len(looks):
+        j = i
+        while j + 1 < len(looks) and looks[j + 1].time == looks[i].time:
+            j += 1
+        late = [k for k in range(i, j) if looks[k].taken >= looks[i].taken + CLOCK_STILL
+                and looks[k + 1].scene != looks[k].scene]
+        if len(late) >= 2:
+            worst = max(worst, looks[j].taken - looks[i].taken)
+        i = j + 1
+    return worst
+
+
+def _judge(looks):
+    """Complaints about shots at one size, oldest first."""
+    problems = []
+    span = looks[-1].taken - looks[0].taken
+    at = "%d shots at %d x %d over %.1f s" % ((len(looks),) + looks[0].size + (span,))
+    if not any(ok for ok, _ in (l.panel for l in looks)):
+        # A busy machine can take a shot between the server's resize and
+        # the program's repaint; the panel must show in one of the shots.
+        problems.append(looks[-1].panel[1])
+    changes = sum(1 for a, b in zip(looks, looks[1:]) if a.time != b.time)
+    if changes == 0:
+        problems.append("the time box did not change (%s)" % at)
+    elif changes == 1:
+        # One change may be a clock that writes now and then: a second one
+        # shows its pace.
+        problems.append("the time box changed only once (%s)" % at)
+    else:
+        still = _clock_still_while_drawing(looks)
+        if still:
+            problems.append("the time box stood still for %.1f s while the picture beside it "
+                            "changed (%s)" % (still, at))
+    if len({l.scene for l in looks}) < 2:
+        problems.append("the robot's area did not change (%s)" % at)
+    if not any(l.lit >= 200 for l in looks):
+        problems.append("no robot on screen (%s)" % at)
+    return problems
 
 
 def check_shows(prog, seconds=3.0, patience=25.0):
     """The window still shows what it should: the clock panel in the lower
     right corner, the time text changing, the robot on screen and moving.
-    Looks for `seconds`; when the robot is out of view then (an idle spell
-    or a shot beyond a window that has just shrunk, a fall and its way back
-    in) it looks on for up to `patience` seconds more.
+    Only the shots at the window's latest size are judged (one taken while
+    a resize was still under way has another), and only once they span
+    `seconds`. What is not seen by then (the robot out of view in an idle
+    spell or a fall, or shots and repaints slowed by a loaded machine) it
+    looks for up to `patience` seconds more; a clock that stands still while
+    the robot's area keeps changing is a complaint however long it looks.
     Returns a list of complaints (empty when all is well)."""
     if not prog.alive():
         return ["the program ended (status %s)" % prog.proc.returncode]
-    shots = []
+    looks = []
     start = time.monotonic()
-
-    def settled():
-        # The shots at the window's latest size: one taken while a resize
-        # was still under way has another.
-        last = shots[-1]
-        return [s for s in shots if (s.width, s.height) == (last.width, last.height)]
-
     while True:
-        shots.append(prog.shot())
-        same = settled()
-        top = menu_height(same[0])
+        before = time.monotonic()
+        img = prog.shot()
+        # xwd reads the picture somewhere between its start and its end.
+        looks.append(_Look((before + time.monotonic()) / 2 - start, img))
+        same = [l for l in looks if l.size == looks[-1].size]
         elapsed = time.monotonic() - start
         if elapsed >= seconds + patience:
             break
-        if elapsed >= seconds and len(same) >= 4:
-            scenes = [scene(s, top) for s in same]
-            if len(set(scenes)) >= 2 and max(lit(s) for s in scenes) >= 200:
-                break
+        if len(same) >= 4 and same[-1].taken - same[0].taken >= seconds and not _judge(same):
+            break
         time.sleep(0.15)
-    problems = []
     if len(same) < 4:
-        problems.append("the window's size kept changing (%d of %d shots at %d x %d)"
-                        % (len(same), len(shots), same[0].width, same[0].height))
-    # A busy machine can take a shot between the server's resize and the
-    # program's repaint; the panel must show in one of the shots, not the first.
-    verdicts = [panel_ok(s, top) for s in same]
-    if not any(ok for ok, _ in verdicts):
-        problems.append(verdicts[-1][1])
-    if len({time_box(s) for s in same}) < 2:
-        problems.append("the time box did not change in %.1f s" % elapsed)
-    scenes = [scene(s, top) for s in same]
-    if len(set(scenes)) < 2:
-        problems.append("the robot's area did not change in %.1f s" % elapsed)
-    if max(lit(s) for s in scenes) < 200:
-        problems.append("no robot on screen in %.1f s" % elapsed)
+        return ["the window's size kept changing (%d of %d shots at %d x %d in %.1f s)"
+                % ((len(same), len(looks)) + same[0].size + (elapsed,))]
+    problems = _judge(same)
     if not prog.alive():
         problems.append("the program ended (status %s)" % prog.proc.returncode)
     return problems

@@ -45,6 +45,16 @@ private:
     std::size_t reads_ = 0;
 };
 
+// Reads whatever `reading` holds, as often as asked: for tests that do not
+// count the reads, and that move the clock by setting `reading`.
+class StoppedClock final : public LocalClock {
+public:
+    explicit StoppedClock(LocalReading at) : reading(at) {}
+    LocalReading Read() override { return reading; }
+
+    LocalReading reading;
+};
+
 enum class Box { Date, Time };
 
 struct Write {

@@ -11,12 +11,6 @@ namespace {
 using design::MenuItem;
 using Log = std::vector<std::string>;
 
-// 20 December 2026, a Sunday, 13:45:07 on every read.
-class FixedClock final : public LocalClock {
-public:
-    LocalReading Read() override { return {12, 0, 20, 13, 45, 7}; }
-};
-
 class Form1Test : public ::testing::Test {
 protected:
     Form1Test() : form(window, random, clock) {}
@@ -25,7 +19,7 @@ protected:
 
     FakeWindow window;
     SteadyRandom random;
-    FixedClock clock;
+    StoppedClock clock{{12, 0, 20, 13, 45, 7}};  // Sunday 20 December 2026, 13:45:07
     Form1 form;
 };
 

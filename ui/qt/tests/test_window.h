@@ -4,7 +4,6 @@
 // reach so that tests tick it themselves, and a shutdown that records
 // instead of ending the test process.
 
-#include "clock/local_clock.h"
 #include "ui/qt/qt_form_window.h"
 
 namespace mekkoro::testing {
@@ -18,12 +17,6 @@ public:
 
     void EndProgram() override { ++ended; }
     int ended = 0;
-};
-
-class StoppedClock final : public LocalClock {
-public:
-    LocalReading reading{3, 3, 5, 9, 5, 7};  // Wednesday 5 March, 09:05:07
-    LocalReading Read() override { return reading; }
 };
 
 }  // namespace mekkoro::testing

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "clock/tests/clock_fakes.h"
 #include "ui/form1.h"
 #include "ui/qt/tests/test_window.h"
 #include "walker/tests/walker_fakes.h"
@@ -60,7 +61,7 @@ protected:
     }
 
     SteadyRandom random;
-    StoppedClock clock;
+    StoppedClock clock{{3, 3, 5, 9, 5, 7}};  // Wednesday 5 March, 09:05:07
     std::unique_ptr<TestWindow> window;
     std::unique_ptr<Form1> form;
     bool timer2ActiveBeforeLoad = false;

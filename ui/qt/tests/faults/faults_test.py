@@ -55,7 +55,7 @@ class Case:
         return prog
 
 
-def settle(prog, predicate, timeout=5.0):
+def settle(prog, predicate, timeout=xh.PATIENCE):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         if predicate():
@@ -86,7 +86,7 @@ def case_tiny(c):
         g = p.geometry()
         c.check(p.alive(), "alive at %d x %d" % (g["width"], g["height"]))
         p.resize(420, 540)
-        settle(p, lambda: p.geometry()["width"] == 420)
+        settle(p, lambda: (p.geometry()["width"], p.geometry()["height"]) == (420, 540))
         time.sleep(0.5)
         c.healthy(p, "after 1 x 1 and back to 420 x 540")
 
@@ -97,7 +97,7 @@ def case_minimise(c):
         p = c.start_window(s)
         before = p.geometry()
         s.x("xdotool", "windowminimize", "--sync", p.wid)
-        c.check(not p.geometry()["mapped"], "minimised: the window is unmapped")
+        c.check(settle(p, lambda: not p.geometry()["mapped"]), "minimised: the window is unmapped")
         time.sleep(3)
         c.check(p.alive(), "alive while minimised")
         s.x("wmctrl", "-i", "-a", p.wid)
@@ -116,14 +116,15 @@ def case_maximise(c):
         p = c.start_window(s)
         before = p.geometry()
         p.wm_state("add", "maximized_vert", "maximized_horz")
-        settle(p, lambda: p.geometry()["width"] > 1000)
+        settle(p, lambda: p.geometry()["width"] > 1000 and p.geometry()["height"] > 800)
         time.sleep(0.5)
         g = p.geometry()
         c.check(g["width"] > 1000 and g["height"] > 800,
                 "maximised by openbox: %d x %d" % (g["width"], g["height"]))
         c.healthy(p, "maximised")
         p.wm_state("remove", "maximized_vert", "maximized_horz")
-        settle(p, lambda: p.geometry()["width"] == before["width"])
+        settle(p, lambda: (p.geometry()["width"], p.geometry()["height"])
+               == (before["width"], before["height"]))
         time.sleep(0.5)
         g = p.geometry()
         c.check((g["width"], g["height"]) == (before["width"], before["height"]),
@@ -261,10 +262,10 @@ def case_clock_jumps(c):
             return settle(p, lambda: xh.date_box(p.shot()) != before, seconds)
 
         # 23:59:57 local on 2025-06-14 (CEST, UTC+2): the date box must
-        # show the new day within a few seconds.
+        # show the new day once midnight has passed.
         jump(calendar.timegm((2025, 6, 14, 21, 59, 57)))
         time.sleep(0.3)
-        c.check(date_changes_within(6), "the date is written anew after a jump to 23:59:57")
+        c.check(date_changes_within(20), "the date is written anew after a jump to 23:59:57")
         c.healthy(p, "after the jump forward")
         jump(calendar.timegm((2025, 6, 14, 20, 30, 0)))   # back a day and a half
         c.healthy(p, "after the jump back")
@@ -275,6 +276,36 @@ def case_clock_jumps(c):
             time.sleep(3.5)
             c.healthy(p, "across the daylight-saving change at %04d-%02d-%02d" % when[:3])
         c.check(p.stderr() == "", "nothing on stderr (got %r)" % p.stderr()[:200])
+
+
+# (name, FAKETIME, the complaint expected of the health check or None)
+CLOCK_PACES = [
+    ("a clock at its pace", "+0", None),
+    ("a clock that stands still", "2025-06-14 12:00:00", "the time box did not change"),
+    ("a clock at a fifth of its pace", "+0 x0.2", "the time box stood still"),
+]
+
+
+def case_clock_watch(c):
+    """The health check tells a clock that stands still or crawls from one
+    that keeps time: the system clock frozen or slowed under libfaketime
+    while the program's timers run."""
+    if not os.path.exists(FAKETIME_LIB):
+        raise Skip("libfaketime is not installed")
+    if c.sanitized:
+        raise Skip("libfaketime cannot be preloaded into a sanitized build")
+    with xh.XSession() as s:
+        for name, faketime, expected in CLOCK_PACES:
+            p = c.start_window(s, env_extra=preload_env({"FAKETIME": faketime}))
+            problems = xh.check_shows(p, 3.0)
+            others = [m for m in problems if "time box" not in m]
+            if expected is None:
+                c.check(not problems, "%s: no complaint (%s)" % (name, "; ".join(problems)))
+            else:
+                c.check(any(expected in m for m in problems) and not others,
+                        "%s: \"%s\" and nothing else (%s)" % (name, expected,
+                                                             "; ".join(problems) or "none"))
+            p.stop()
 
 
 def match_within(a, b, tries=12):
@@ -672,7 +703,7 @@ def case_files_and_network(c):
                 p.resize(450, 560)
                 time.sleep(1.5)
                 s.x("wmctrl", "-i", "-c", p.wid)
-                c.check(settle(p, lambda: not p.alive(), 10),
+                c.check(settle(p, lambda: not p.alive()),
                         "%s: ends when its window is closed" % what)
                 bad, opened, font_cache = judge_trace(strace_calls(log), c.program, c.project,
                                                       home, bus_path)
@@ -694,13 +725,20 @@ def case_session_bus(c):
     and the program starts as quickly as without one even when the bus
     turns every connection away."""
     with xh.XSession() as s:
+        # The same start without a bus, on the same loaded or idle machine,
+        # is the measure: a call that waited for the bus's answer would add
+        # the 25 s a D-Bus call waits for its reply.
+        t = time.monotonic()
+        s.start([c.program]).stop()
+        plain = time.monotonic() - t
         bus = FakeBus(os.path.join(s.tmp.name, "bus"))
         try:
             t = time.monotonic()
             p = s.start([c.program], env_extra={
-                "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus.path}, timeout=40)
+                "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus.path})
             took = time.monotonic() - t
-            c.check(took < 5, "the window appears in %.1f s" % took)
+            c.check(took < plain + 10, "the window appears in %.1f s (%.1f s without a bus)"
+                    % (took, plain))
             c.healthy(p, "running with a session bus about")
             c.check(bus.connections >= 1,
                     "the session bus is asked (%d connections)" % bus.connections)
@@ -723,13 +761,29 @@ def menu_bar(img):
     return img.region(0, 0, img.width, xh.menu_height(img))
 
 
+def drawn(p):
+    """A shot of the window once it has drawn its menu bar: on a loaded
+    machine the first repaint can come a while after the window is mapped."""
+    last = p.shot()
+    end = time.monotonic() + xh.PATIENCE
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        img = p.shot()
+        if xh.menu_height(img) > 0 and menu_bar(img) == menu_bar(last):
+            return img
+        last = img
+    return last
+
+
 def same_window(c, s, args, plain_shot, log=None):
     what = " ".join(repr(a) if not a or " " in a else a for a in args)
     try:
-        p, log = traced(c, s, args) if log else (s.start([c.program] + args, timeout=8), None)
+        p, log = traced(c, s, args) if log else (s.start([c.program] + args), None)
     except RuntimeError as e:
         c.check(False, "%s: no window on the display: %s" % (what, str(e)[:300]))
         return None
+    settle(p, lambda: (p.geometry()["width"], p.geometry()["height"])
+           == (plain_shot.width, plain_shot.height) and menu_bar(p.shot()) == menu_bar(plain_shot))
     g = p.geometry()
     name = s.x("xprop", "-id", p.wid, "WM_NAME").strip()
     img = p.shot()
@@ -751,7 +805,7 @@ def case_command_line(c):
         raise Skip("strace cannot trace here")
     with xh.XSession() as s:
         plain = c.start_window(s)
-        plain_shot = plain.shot()
+        plain_shot = drawn(plain)
         plain.stop()
         for args in ODD_ARGS:
             got = same_window(c, s, args, plain_shot)

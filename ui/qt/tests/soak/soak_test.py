@@ -8,7 +8,9 @@ its resident memory, read at one and the same window size, grows by at most
 checked is the anonymous part (the heap and the stacks): what a leak grows.
 The rest is shared libraries, paged in as code paths are first used, and the
 window's shared-memory picture, which keeps the size of the largest window
-seen; both are printed.
+seen; both are printed. The commands make any size from 1 x 1 up; a window
+too small to show the clock's text or the robot is first given a size that
+shows them before its health is judged.
 
     soak_test.py --program PATH [--seconds N] [--seed S] [--no-memory-check]
 
@@ -41,6 +43,20 @@ def normal_rss(s, p):
         values.append(p.status()["VmRSS"])
         time.sleep(0.3)
     return statistics.median(values), p.status()
+
+
+def make_roomy(p, rng):
+    """Gives the window a random size that shows the whole clock panel
+    below the menu bar and room beside and above it for the robot, unless
+    it has one: a window a few pixels high shows the bottom of the time box
+    only, without its text."""
+    img = p.shot()
+    client_height = img.height - xh.menu_height(img)
+    if img.width >= 2 * xh.PANEL_WIDTH and client_height >= 2 * xh.PANEL_HEIGHT:
+        return 0
+    p.wm_state("remove", "maximized_vert", "maximized_horz")
+    p.resize(rng.randint(400, 1200), rng.randint(300, 950))
+    return 1
 
 
 def act(s, p, rng, counts):
@@ -85,6 +101,7 @@ def main():
         next_health = start + HEALTH_EVERY
         baseline = None
         checks = 0
+        resized = 0
         peak = 0
         while True:
             now = time.monotonic()
@@ -98,6 +115,7 @@ def main():
                 print("soak: after %.0f s resident %d kB (anonymous %d kB)"
                       % (now - start, baseline, status["RssAnon"]), flush=True)
             if now >= next_health:
+                resized += make_roomy(p, rng)
                 problems = xh.check_shows(p, 2.5)
                 checks += 1
                 if problems:
@@ -111,6 +129,7 @@ def main():
             time.sleep(rng.uniform(0.05, 1.5))
 
         if not failures:
+            resized += make_roomy(p, rng)
             problems = xh.check_shows(p, 2.5)
             checks += 1
             if problems:
@@ -124,8 +143,9 @@ def main():
             if growth > GROWTH_LIMIT_KB and not args.no_memory_check:
                 failures.append("anonymous resident memory grew by %d kB after the first "
                                 "minute (at most %d kB)" % (growth, GROWTH_LIMIT_KB))
-        print("soak: %d actions %s, %d health checks" % (
-            sum(counts.values()), dict(sorted(counts.items())), checks), flush=True)
+        print("soak: %d actions %s, %d health checks (%d of them after a resize to show "
+              "the panel)" % (sum(counts.values()), dict(sorted(counts.items())), checks,
+                              resized), flush=True)
     for f in failures:
         print("FAIL  " + f)
     print("ok    soak" if not failures else "soak failed (seed %d)" % seed)
