@@ -428,11 +428,40 @@ void CheckMenu(Probe& probe, const std::string& when, bool smallerGreyed, bool b
     Check(allMatch, when + ": menu bar items, order, captions and greyed states", detail);
 }
 
-void CheckFocus(Probe& probe, const std::string& when) {
+std::wstring FocusedId(Probe& probe) {
     const auto lines = probe.Ask(ProbeFocus);
-    const std::wstring id = lines && !lines->empty() ? lines->front() : L"(no answer)";
+    return lines && !lines->empty() ? lines->front() : L"(no answer)";
+}
+
+// The window's own Resize can come a little after its new size is seen from
+// outside, so the focus is given time to arrive.
+void CheckFocus(Probe& probe, const std::string& when) {
+    std::wstring id;
+    WaitFor([&] { return (id = FocusedId(probe)) == std::to_wstring(win32::SpriteBoxId); }, 3000,
+            50);
     Check(id == std::to_wstring(win32::SpriteBoxId), when + ": the sprite box has the focus",
           L"focus on id " + id);
+}
+
+// Waits until the window's outer rectangle has kept still for a while: the
+// window manager may still be answering the last size change, and the
+// Resize that answer raises moves the focus.
+void WaitForStillWindow(HWND window) {
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    RECT before{};
+    GetWindowRect(window, &before);
+    int still = 0;
+    WaitFor(
+        [&] {
+            RECT now{};
+            GetWindowRect(window, &now);
+            still = same(now, before) ? still + 1 : 0;
+            before = now;
+            return still >= 10;
+        },
+        3000, 30);
 }
 
 void CheckClockCorner(const Program& p, const std::string& when) {
@@ -687,6 +716,7 @@ void CheckSizeLevels(const Program& p, Probe& probe) {
     for (const Step& s : steps) {
         const std::string when = s.Name;
         // Resize must take the focus back from a clock box.
+        WaitForStillWindow(p.Main);
         const auto moved = probe.Ask(ProbeFocusTimeBox);
         const bool inBox = moved && !moved->empty() &&
                            moved->front() == std::to_wstring(win32::TimeBoxId);
@@ -711,8 +741,9 @@ void CheckSizeLevels(const Program& p, Probe& probe) {
         if (inBox && s.Resizes) {
             CheckFocus(probe, when + ", focus in txt_Time before");
         } else if (inBox) {
-            const auto focus = probe.Ask(ProbeFocus);
-            const std::wstring id = focus && !focus->empty() ? focus->front() : L"(no answer)";
+            // A Resize that should not come would come within this time.
+            WaitForStillWindow(p.Main);
+            const std::wstring id = FocusedId(probe);
             Check(id == std::to_wstring(win32::TimeBoxId), when + ": the focus stays in txt_Time",
                   L"focus on id " + id);
         } else {
