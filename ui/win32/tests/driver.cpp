@@ -818,14 +818,24 @@ void CheckTabOrder(const Program& p, Probe& probe) {
         {"Shift+Tab from txt_Date goes back to txt_Time", true, win32::TimeBoxId},
         {"Shift+Tab from txt_Time goes back to the sprite box", true, win32::SpriteBoxId},
     };
+    // The last access key resized the window; its Resize moves the focus.
+    WaitForStillWindow(p.Main);
     CheckFocus(probe, "before Tab");
     const std::wstring dateBefore = WindowText(p.Date);
     const std::wstring timeBefore = WindowText(p.Time);
     for (const Step& s : steps) {
-        press(s.Shift);
+        const std::wstring from = focus();
         const std::wstring wanted = std::to_wstring(s.Id);
         std::wstring now;
-        const bool moved = WaitFor([&] { return (now = focus()) == wanted; }, 3000, 50);
+        bool moved = false;
+        // Under load Wine may drop a key sent before the window is in the
+        // foreground again; a key that was lost left the focus where it was,
+        // so it is sent again, and one that arrived is never repeated.
+        for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+            press(s.Shift);
+            moved = WaitFor([&] { return (now = focus()) == wanted; }, 2000, 50);
+            if (now != from) break;
+        }
         Check(moved, s.Name, L"focus on id " + now);
     }
     const bool typed = WindowText(p.Date).find(L'\t') != std::wstring::npos ||
