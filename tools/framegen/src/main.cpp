@@ -1,7 +1,9 @@
 // framegen OUTDIR [--sheet FILE] [--threads N] [--only frames|icons]
-// Renders the robot's ten frames, the window icon and the desktop icons
-// into OUTDIR (frames/0.gif ... frames/9.gif, icon.ico, icons/mekkoro-16.png
-// ... icons/mekkoro-256.png) and a contact sheet for review.
+// Renders the robot's ten frames, the same ten for 2x screens, the window
+// icon and the desktop icons into OUTDIR (frames/0.gif ... frames/9.gif,
+// frames/0@2x.gif ... frames/9@2x.gif, icon.ico, icons/mekkoro-16.png ...
+// icons/mekkoro-256.png) and a contact sheet for review.
+#include "contact_sheet.h"
 #include "desktop_icon.h"
 #include "indexed.h"
 #include "png_file.h"
@@ -31,12 +33,21 @@ int usableCores() {
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-std::vector<std::uint8_t> toRgb(const IndexedImage& im) {
-    std::vector<std::uint8_t> rgb(im.index.size() * 3);
+ShownFrame shownFrame(const IndexedImage& im) {
+    ShownFrame f;
+    f.width = im.width;
+    f.height = im.height;
+    f.rgb.resize(im.index.size() * 3);
     for (std::size_t i = 0; i < im.index.size(); ++i)
-        for (std::size_t k = 0; k < 3; ++k) rgb[i * 3 + k] = im.palette[im.index[i] * 3U + k];
-    return rgb;
+        for (std::size_t k = 0; k < 3; ++k) f.rgb[i * 3 + k] = im.palette[im.index[i] * 3U + k];
+    return f;
 }
+
+// One set of frame files: the design frames or those for 2x screens.
+struct FrameFiles {
+    const char* suffix;   // after the frame's index in its file name
+    RenderOptions options;
+};
 
 // The 16-pixel window icon as an opaque PNG, for the desktop's smallest size.
 PngPicture windowIconPng() {
@@ -48,71 +59,6 @@ PngPicture windowIconPng() {
                                                  static_cast<std::uint8_t>(c), 255});
         }
     return pic;
-}
-
-// Pixels of a sheet, 3 bytes each, with RGBA pictures laid over them.
-struct Sheet {
-    int w, h;
-    std::vector<std::uint8_t> rgb;
-    void fill(int x0, int y0, int w0, int h0, std::uint8_t v) {
-        for (int y = y0; y < y0 + h0; ++y)
-            std::fill_n(rgb.begin() + (y * w + x0) * 3, w0 * 3, v);
-    }
-    void over(const PngPicture& p, int x0, int y0, int zoom = 1) {
-        for (int y = 0; y < p.height * zoom; ++y)
-            for (int x = 0; x < p.width * zoom; ++x) {
-                const std::uint8_t* s = &p.pixels[static_cast<std::size_t>(((y / zoom) * p.width + x / zoom) * 4)];
-                std::uint8_t* d = &rgb[static_cast<std::size_t>(((y0 + y) * w + x0 + x) * 3)];
-                for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * s[3] + d[k] * (255 - s[3]) + 127) / 255);
-            }
-    }
-};
-
-// All ten frames in a row; below, the walking cycle of the strides and,
-// after a gap, the sway of the stance; at the bottom the icons at their own sizes on a
-// dark and a light ground, and the 16 and 32 pixel ones enlarged.
-void writeSheet(const std::string& path, const std::vector<std::vector<std::uint8_t>>& frames,
-                const std::vector<PngPicture>& icons) {
-    const int gap = 6, fw = kFrameWidth, fh = kFrameHeight;
-    const int top = 2 * (fh + gap);
-    const int sw = kFrameCount * fw + (kFrameCount - 1) * gap, sh = icons.empty() ? top - gap : top + 2 * 256 + 3 * gap;
-    Sheet sheetPic{sw, sh, std::vector<std::uint8_t>(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 3, 48)};
-    auto& sheet = sheetPic.rgb;
-    auto blit = [&](int frame, int col, int row) {
-        int ox = col * (fw + gap), oy = row * (fh + gap);
-        const auto& src = frames[static_cast<std::size_t>(frame)];
-        for (int y = 0; y < fh; ++y)
-            for (int x = 0; x < fw; ++x)
-                for (int k = 0; k < 3; ++k)
-                    sheet[static_cast<std::size_t>(((oy + y) * sw + ox + x) * 3 + k)] =
-                        src[static_cast<std::size_t>((y * fw + x) * 3 + k)];
-    };
-    for (int f = 0; f < kFrameCount; ++f) blit(f, f, 0);
-    for (int i = 0; i < 4; ++i) {
-        blit(mekkoro::frames::StrideCycle[static_cast<std::size_t>(i)], i, 1);
-        blit(mekkoro::frames::StanceCycle[static_cast<std::size_t>(i)], i + 5, 1);
-    }
-    if (!icons.empty()) {
-        sheetPic.fill(0, top + 256 + gap, sw, sh - (top + 256 + gap), 200);
-        for (int band = 0; band < 2; ++band) {
-            int x = gap, y = top + band * (256 + 2 * gap);
-            for (const PngPicture& icon : icons) {
-                sheetPic.over(icon, x, y + 256 - icon.height);
-                x += icon.width + 4 * gap;
-            }
-            for (const PngPicture& icon : icons)
-                if (icon.width <= 32) {
-                    int zoom = 256 / icon.width;
-                    sheetPic.over(icon, x, y, zoom);
-                    x += 256 + 4 * gap;
-                }
-        }
-    }
-    writeFile(path, encodePng(sw, sh, sheet));
-    std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    for (int f = 0; f < kFrameCount; ++f)
-        writeFile((dir / ("frame-" + std::to_string(f) + ".png")).string(),
-                  encodePng(fw, fh, frames[static_cast<std::size_t>(f)]));
 }
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -147,25 +93,32 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir / "frames", ec);
     std::filesystem::create_directories(outDir / "icons", ec);
     auto start = std::chrono::steady_clock::now();
-    std::vector<std::vector<std::uint8_t>> shown;
-    for (int f = 0; f < kFrameCount && only != "icons"; ++f) {
-        auto t0 = std::chrono::steady_clock::now();
-        RgbImage rgb = renderFrame(f, options);
-        double renderTime = seconds(t0);
-        IndexedImage indexed = quantize(rgb);
-        std::size_t black = 0;
-        for (std::uint8_t i : indexed.index) {
-            const std::uint8_t* c = &indexed.palette[i * 3U];
-            black += c[0] <= 4 && c[1] <= 4 && c[2] <= 4;
+    const FrameFiles sets[] = {{"", designFrameOptions(options.threads)},
+                               {"@2x", doubleFrameOptions(options.threads)}};
+    std::vector<ShownFrame> shown[2];
+    for (int set = 0; set < 2 && only != "icons"; ++set) {
+        auto setStart = std::chrono::steady_clock::now();
+        for (int f = 0; f < kFrameCount; ++f) {
+            auto t0 = std::chrono::steady_clock::now();
+            RgbImage rgb = renderFrame(f, sets[set].options);
+            double renderTime = seconds(t0);
+            IndexedImage indexed = quantize(rgb);
+            std::size_t black = 0;
+            for (std::uint8_t i : indexed.index) {
+                const std::uint8_t* c = &indexed.palette[i * 3U];
+                black += c[0] <= 4 && c[1] <= 4 && c[2] <= 4;
+            }
+            std::string name = std::to_string(f) + sets[set].suffix + ".gif";
+            auto path = outDir / "frames" / name;
+            if (!writeFile(path.string(), encodeGif(indexed))) {
+                std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+                return 1;
+            }
+            std::printf("frame %s: render %.2f s, black %.1f %%\n", name.c_str(), renderTime,
+                        100.0 * static_cast<double>(black) / static_cast<double>(indexed.index.size()));
+            shown[set].push_back(shownFrame(indexed));
         }
-        auto path = outDir / "frames" / (std::to_string(f) + ".gif");
-        if (!writeFile(path.string(), encodeGif(indexed))) {
-            std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-            return 1;
-        }
-        std::printf("frame %d: render %.2f s, black %.1f %%\n", f, renderTime,
-                    100.0 * static_cast<double>(black) / static_cast<double>(indexed.index.size()));
-        shown.push_back(toRgb(indexed));
+        std::printf("frames%s in %.2f s\n", sets[set].suffix, seconds(setStart));
     }
     if (!writeFile((outDir / "icon.ico").string(), iconFile())) {
         std::fprintf(stderr, "cannot write the icon\n");
@@ -187,9 +140,8 @@ int main(int argc, char** argv) {
         }
         std::printf("icons in %.2f s\n", seconds(t0));
     }
-    if (!sheet.empty() && (shown.size() == kFrameCount || only == "icons")) {
-        if (shown.size() != kFrameCount) shown.assign(kFrameCount, std::vector<std::uint8_t>(kFrameWidth * kFrameHeight * 3, 0));
-        writeSheet(sheet, shown, icons);
+    if (!sheet.empty()) {
+        writeContactSheet(sheet, shown[0], shown[1], icons);
         std::printf("contact sheet: %s\n", sheet.c_str());
     }
     return 0;

@@ -1,4 +1,5 @@
 // Developer aid: renders frames straight to PNG, skipping the palette step.
+// framegen-preview DIR [FRAME|-1] [2x]
 #include "png_file.h"
 #include "render.h"
 
@@ -10,34 +11,18 @@
 int main(int argc, char** argv) {
     using namespace framegen;
     std::string dir = argc > 1 ? argv[1] : ".";
-    RenderOptions opt;
-    opt.threads = static_cast<int>(std::thread::hardware_concurrency());
-    if (argc > 3) opt.samplesPerAxis = std::atoi(argv[3]);
     int only = argc > 2 ? std::atoi(argv[2]) : -1;
-    int sw = kFrameWidth * 5, sh = kFrameHeight * 2;
-    std::vector<std::uint8_t> sheet(static_cast<size_t>(sw * sh * 3), 40);
+    bool doubled = argc > 3 && std::string(argv[3]) == "2x";
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    RenderOptions opt = doubled ? doubleFrameOptions(threads) : designFrameOptions(threads);
     for (int f = 0; f < kFrameCount; ++f) {
         if (only >= 0 && f != only) continue;
         RgbImage img = renderFrame(f, opt);
-        writeFile(dir + "/preview" + std::to_string(f) + ".png", encodePng(img.width, img.height, img.rgb));
-        int black = 0, top = -1, bottom = -1;
-        for (int y = 0; y < kFrameHeight; ++y)
-            for (int x = 0; x < kFrameWidth; ++x) {
-                const std::uint8_t* p = &img.rgb[static_cast<size_t>((y * kFrameWidth + x) * 3)];
-                bool dark = p[0] <= 4 && p[1] <= 4 && p[2] <= 4;
-                black += dark;
-                if (!dark && p[0] + p[1] + p[2] > 60) {
-                    if (top < 0) top = y;
-                    bottom = y;
-                }
-            }
-        std::printf("frame %d black %.1f%% rows %d..%d\n", f, 100.0 * black / (kFrameWidth * kFrameHeight), top, bottom);
-        int ox = (f % 5) * kFrameWidth, oy = (f / 5) * kFrameHeight;
-        for (int y = 0; y < kFrameHeight; ++y)
-            for (int x = 0; x < kFrameWidth; ++x)
-                for (int k = 0; k < 3; ++k)
-                    sheet[static_cast<size_t>(((oy + y) * sw + ox + x) * 3 + k)] =
-                        img.rgb[static_cast<size_t>((y * kFrameWidth + x) * 3 + k)];
+        std::string name = dir + "/preview" + std::to_string(f) + (doubled ? "@2x" : "") + ".png";
+        writeFile(name, encodePng(img.width, img.height, img.rgb));
+        int black = 0;
+        for (std::size_t i = 0; i < img.rgb.size(); i += 3)
+            black += img.rgb[i] <= 4 && img.rgb[i + 1] <= 4 && img.rgb[i + 2] <= 4;
+        std::printf("frame %d black %.1f%%\n", f, 100.0 * black / (img.width * img.height));
     }
-    writeFile(dir + "/sheet.png", encodePng(sw, sh, sheet));
 }

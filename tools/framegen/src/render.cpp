@@ -18,17 +18,32 @@ constexpr float kCamDistance = 3.6f;
 constexpr float kPixelsPerMetre = 232.0f;
 constexpr float kFocal = kPixelsPerMetre * kCamDistance;
 const Vec3 kCamPos{0.035f, 0.727f, kCamDistance};
-constexpr float kCentreX = kFrameWidth * 0.5f;
-constexpr float kCentreY = kFrameHeight * 0.5f;
 
-Vec3 rayDir(float px, float py) {
-    return normalize(Vec3{(px - kCentreX) / kFocal, -(py - kCentreY) / kFocal, -1.0f});
+// The one camera at a picture scale: 2 has twice the pixels each way.
+struct Camera {
+    int w, h;
+    float scale, focal, cx, cy;
+};
+
+Camera cameraAt(int scale) {
+    Camera c;
+    c.w = kFrameWidth * scale;
+    c.h = kFrameHeight * scale;
+    c.scale = static_cast<float>(scale);
+    c.focal = kFocal * c.scale;
+    c.cx = static_cast<float>(c.w) * 0.5f;
+    c.cy = static_cast<float>(c.h) * 0.5f;
+    return c;
 }
 
-void project(Vec3 p, float& px, float& py) {
+Vec3 rayDir(const Camera& cam, float px, float py) {
+    return normalize(Vec3{(px - cam.cx) / cam.focal, -(py - cam.cy) / cam.focal, -1.0f});
+}
+
+void project(const Camera& cam, Vec3 p, float& px, float& py) {
     Vec3 d = p - kCamPos;
-    px = kCentreX + kFocal * d.x / -d.z;
-    py = kCentreY - kFocal * d.y / -d.z;
+    px = cam.cx + cam.focal * d.x / -d.z;
+    py = cam.cy - cam.focal * d.y / -d.z;
 }
 
 // ----------------------------------------------------------------- noise --
@@ -172,6 +187,8 @@ struct Scene {
     Lighting light;
     Vec3 boxMin, boxMax;   // around the whole robot
     int frame = 0;
+    Camera cam = cameraAt(1);
+    bool photo = false;
 };
 
 bool rayBox(const Scene& s, Vec3 ro, Vec3 rd, float& t0, float& t1) {
@@ -211,8 +228,7 @@ float march(const Scene& s, Vec3 ro, Vec3 rd, float& closest) {
     return -1.0f;
 }
 
-Vec3 normalAt(const Scene& s, Vec3 p) {
-    const float e = 0.0006f;
+Vec3 normalAt(const Scene& s, Vec3 p, float e = 0.0006f) {
     Vec3 k0{1, -1, -1}, k1{-1, -1, 1}, k2{-1, 1, -1}, k3{1, 1, 1};
     Vec3 n = k0 * sceneDistance(s.rig, p + k0 * e, kMargin) + k1 * sceneDistance(s.rig, p + k1 * e, kMargin) +
              k2 * sceneDistance(s.rig, p + k2 * e, kMargin) + k3 * sceneDistance(s.rig, p + k3 * e, kMargin);
@@ -279,7 +295,71 @@ int screwAt(const Hit& h) {
     return 0;
 }
 
-Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p) {
+// A year of use on the photographed machine: chipped and scuffed paint,
+// fine scratches, dirt low on the legs where the feet kick it up, smudged
+// steel and glass.
+// `edge` is 0 on flat panels and grows towards 1 on their rounded edges,
+// where paint chips first.
+void weather(Surface& m, const Hit& h, Vec3 p, float edge) {
+    const float low = saturate(1.0f - p.y / 0.55f);   // shins and feet take the knocks
+    // Chips: through the paint to the dark metal below, with a dirty rim.
+    float chipNoise = valueNoise(p * 85.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.62f + valueNoise(p * 230.0f) * 0.38f;
+    chipNoise += 0.06f * low + 0.3f * edge;
+    float chip = smoothstep(0.82f, 0.83f, chipNoise);
+    float rim = smoothstep(0.78f, 0.82f, chipNoise) * (1.0f - chip);
+    // Scratches: long thin lines, in clusters, running at a slant.
+    float u = p.x * 0.8f + p.y * 0.6f, v = -p.x * 0.6f + p.y * 0.8f;
+    float lines = valueNoise(Vec3{u * 9.0f, v * 420.0f, p.z * 9.0f});
+    float cluster = valueNoise(p * 6.0f + Vec3{2.0f, 9.0f, 4.0f});
+    float scratch = smoothstep(0.86f, 0.93f, lines) * smoothstep(0.45f, 0.7f, cluster);
+    // Scuffs: broad dull patches; rubber marks and dirt low down.
+    float scuff = smoothstep(0.5f, 0.68f, fbm(p * 16.0f + Vec3{5.0f, 1.0f, 8.0f}));
+    float marks = smoothstep(0.58f, 0.72f, fbm(p * 34.0f + Vec3{1.0f, 7.0f, 3.0f})) * low;
+    float dirt = fbm(p * 9.0f) * (0.25f + 0.75f * low);
+    const Vec3 dirtTint{0.86f, 0.8f, 0.7f};
+    switch (h.mat) {
+    case Material::Paint:
+    case Material::Accent:
+        if (m.coat <= 0) break;   // screw heads keep their look
+        m.albedo = m.albedo * (1.0f - 0.18f * rim);
+        m.albedo = m.albedo * (1.0f - 0.12f * scratch);
+        m.albedo = mix(m.albedo, m.albedo * dirtTint, saturate(dirt * 0.8f));
+        m.albedo = m.albedo * (1.0f - 0.5f * marks);
+        m.coat *= 1.0f - 0.6f * scuff - 0.3f * scratch;
+        m.rough = std::min(0.9f, m.rough + 0.14f * scuff + 0.3f * scratch);
+        m.coatRough += 0.08f * scuff;
+        if (chip > 0) {
+            m.albedo = mix(m.albedo, Vec3{0.1f, 0.1f, 0.105f}, chip);
+            m.f0 = mix(m.f0, Vec3{0.42f, 0.42f, 0.43f}, chip);
+            m.metal = std::max(m.metal, 0.6f * chip);
+            m.coat *= 1.0f - chip;
+            m.rough = mixf(m.rough, 0.36f, chip);
+        }
+        break;
+    case Material::Graphite:
+        // Worn through to bright aluminium on the scratches and chips.
+        m.f0 = mix(m.f0, Vec3{0.62f, 0.62f, 0.64f}, saturate(0.7f * scratch + 0.5f * chip));
+        m.metal = std::max(m.metal, 0.9f * saturate(scratch + chip));
+        m.albedo = m.albedo * (1.0f + 0.3f * dirt);
+        m.rough = std::min(0.8f, m.rough + 0.1f * scuff);
+        break;
+    case Material::Rubber:
+    case Material::Cable:
+        // Dust settles in the rubber.
+        m.albedo = m.albedo + Vec3{0.03f, 0.028f, 0.024f} * saturate(dirt * 1.4f);
+        m.rough = std::min(0.92f, m.rough + 0.1f * dirt);
+        break;
+    case Material::Steel:
+    case Material::Visor:
+        // Fingerprints and smudges.
+        m.rough = m.rough + 0.14f * smoothstep(0.4f, 0.7f, fbm(p * 60.0f + Vec3{3.0f, 3.0f, 1.0f}));
+        break;
+    case Material::Bore:
+        break;
+    }
+}
+
+Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge) {
     Surface m;
     float grime = fbm(p * 38.0f);
     float fine = valueNoise(p * 260.0f);
@@ -353,7 +433,16 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p) {
         else if (s.light.charge > 0.5f) m.emission = Vec3{1.0f, 0.92f, 0.6f} * 30.0f;
         else m.emission = Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
         break;
+    case Material::Cable: {
+        // Braided black sleeving; one line of each run in red.
+        float weave = 0.5f + 0.5f * std::sin((p.x + p.y + p.z) * 2200.0f) * std::sin((p.x - p.y + 0.5f * p.z) * 2200.0f);
+        m.albedo = Vec3{0.035f, 0.035f, 0.038f} * (0.75f + 0.5f * weave);
+        m.f0 = {0.045f, 0.045f, 0.045f};
+        m.rough = 0.5f + 0.15f * weave;
+        break;
     }
+    }
+    if (s.photo) weather(m, h, p, edge);
     return m;
 }
 
@@ -377,7 +466,10 @@ float ggx(Vec3 n, Vec3 v, Vec3 l, float rough) {
 Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     Vec3 n = normalAt(s, p);
     Hit h = sceneHit(s.rig, p);
-    Surface m = surfaceAt(s, h, p);
+    // Where the normal seen over 8 mm leaves the one at the point, the
+    // surface turns over an edge.
+    float edge = s.photo ? saturate(length(normalAt(s, p, 0.008f) - n) * 2.2f) : 0.0f;
+    Surface m = surfaceAt(s, h, p, edge);
     Vec3 v = -rd;
     if (dot(n, v) < 0.0f) n = normalize(n + v * (-dot(n, v) + 0.01f));
     float nv = std::max(dot(n, v), 0.0f);
@@ -441,27 +533,33 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
 // ------------------------------------------------------------ the image --
 struct Hdr {
     int w = kFrameWidth, h = kFrameHeight;
-    std::vector<Vec3> px = std::vector<Vec3>(static_cast<size_t>(kFrameWidth * kFrameHeight));
+    std::vector<Vec3> px;
+    std::vector<float> depth;   // mean distance to the robot along the ray; 0 where none
+    Hdr(int width, int height)
+        : w(width), h(height), px(static_cast<size_t>(width * height)), depth(static_cast<size_t>(width * height), 0.0f) {}
     Vec3& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+    const Vec3& at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
 };
 
 void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
-    const float pixelWorld = kCamDistance / kFocal;   // one pixel at the robot
+    const float pixelWorld = kCamDistance / s.cam.focal;   // one pixel at the robot
     for (int y = nextRow.fetch_add(1); y < img.h; y = nextRow.fetch_add(1)) {
         for (int x = 0; x < img.w; ++x) {
             float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
             float closest;
-            float t = march(s, kCamPos, rayDir(cx, cy), closest);
+            float t = march(s, kCamPos, rayDir(s.cam, cx, cy), closest);
             if (t < 0 && closest > 2.5f * pixelWorld) {
                 img.at(x, y) = {0, 0, 0};
                 continue;
             }
             Vec3 sum{0, 0, 0};
+            float depthSum = 0;
+            int hits = 0;
             for (int j = 0; j < spa; ++j) {
                 for (int i = 0; i < spa; ++i) {
                     float sx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / static_cast<float>(spa);
                     float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / static_cast<float>(spa);
-                    Vec3 rd = rayDir(sx, sy);
+                    Vec3 rd = rayDir(s.cam, sx, sy);
                     float c;
                     float th = march(s, kCamPos, rd, c);
                     if (th < 0) continue;
@@ -470,9 +568,12 @@ void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
                     float lum = luminance(col);
                     if (lum > 12.0f) col = col * (12.0f / lum);
                     sum += col;
+                    depthSum += th;
+                    ++hits;
                 }
             }
             img.at(x, y) = sum / static_cast<float>(spa * spa);
+            if (hits > 0) img.depth[static_cast<size_t>(y * img.w + x)] = depthSum / static_cast<float>(hits);
         }
     }
 }
@@ -508,15 +609,17 @@ void blur(Hdr& img, float sigma) {
         }
 }
 
-// The light of the muzzle itself, as the lens records it.
+// The light of the muzzle itself, as the lens records it. Sizes are in
+// design-frame pixels.
 void addCannonLight(const Scene& s, Hdr& img) {
     if (s.light.charge < 0.5f) return;
+    const float scale = s.cam.scale;
     float mx, my;
-    project(s.light.muzzle, mx, my);
+    project(s.cam, s.light.muzzle, mx, my);
     bool firing = s.light.charge > 1.5f;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
-            float dx = static_cast<float>(x) + 0.5f - mx, dy = static_cast<float>(y) + 0.5f - my;
+            float dx = (static_cast<float>(x) + 0.5f - mx) / scale, dy = (static_cast<float>(y) + 0.5f - my) / scale;
             Vec3 add;
             if (!firing) {
                 float r = std::sqrt(dx * dx + dy * dy * 1.15f);
@@ -525,12 +628,112 @@ void addCannonLight(const Scene& s, Hdr& img) {
                       Vec3{1.0f, 0.35f, 0.15f} * (0.12f * std::max(0.0f, 1.0f - r / 48.0f));
             } else {
                 // The flash sits at the picture's right edge.
-                float fx = static_cast<float>(x) + 0.5f - (static_cast<float>(img.w) + 6.0f);
+                float fx = (static_cast<float>(x) + 0.5f - (static_cast<float>(img.w) + 6.0f * scale)) / scale;
                 float r = std::sqrt(fx * fx + dy * dy * 0.9f);
                 float streak = std::exp(-(dy * dy) / (2.0f * 9.0f * 9.0f)) * std::exp(fx / 28.0f);
                 add = Vec3{1.0f, 1.0f, 0.96f} * (20.0f * std::exp(-(r * r) / (2.0f * 12.0f * 12.0f)) +
                                                  0.6f * std::exp(-r / 8.0f) + 1.5f * streak);
             }
+            img.at(x, y) += add;
+        }
+}
+
+// Depth of field: the lens is focused on the visor, and what lies nearer
+// or further spreads into a disc. Each pixel gathers the neighbours whose
+// disc reaches it; a neighbour behind it reaches no further than its own
+// disc, so the sharp edge of a near part never smears over what lies
+// behind it, and the black backdrop never spreads into the robot.
+void depthOfField(const Scene& s, Hdr& img, float focusDistance) {
+    const float aperture = 26.0f * s.cam.scale;   // disc radius in pixels per unit of defocus
+    const int maxRadius = static_cast<int>(std::ceil(3.5f * s.cam.scale));
+    std::vector<float> coc(img.px.size(), 0.0f);
+    for (size_t i = 0; i < coc.size(); ++i) {
+        float d = img.depth[i];
+        if (d > 0) coc[i] = std::min(aperture * std::fabs(1.0f - focusDistance / d), static_cast<float>(maxRadius));
+    }
+    const float far = 1e9f;
+    std::vector<Vec3> out(img.px.size());
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            size_t i = static_cast<size_t>(y * img.w + x);
+            float di = img.depth[i] > 0 ? img.depth[i] : far;
+            Vec3 sum{0, 0, 0};
+            float wsum = 0;
+            for (int v = -maxRadius; v <= maxRadius; ++v) {
+                int yy = y + v;
+                if (yy < 0 || yy >= img.h) continue;
+                for (int u = -maxRadius; u <= maxRadius; ++u) {
+                    int xx = x + u;
+                    if (xx < 0 || xx >= img.w) continue;
+                    size_t j = static_cast<size_t>(yy * img.w + xx);
+                    float dj = img.depth[j] > 0 ? img.depth[j] : far;
+                    float r = dj <= di + 0.02f ? coc[j] : std::min(coc[i], coc[j]);
+                    float dist = std::sqrt(static_cast<float>(u * u + v * v));
+                    float w = saturate(r + 0.5f - dist);
+                    if (w <= 0) continue;
+                    float area = std::max(r * r, 0.25f);
+                    w /= area;
+                    sum += img.px[j] * w;
+                    wsum += w;
+                }
+            }
+            out[i] = wsum > 0 ? sum / wsum : img.px[i];
+        }
+    img.px = std::move(out);
+}
+
+// The lens at the charge and the flash: ghosts of the aperture along the
+// line through the picture's centre, a six-pointed star from the blades,
+// and a wider halo.
+void addLensFlare(const Scene& s, Hdr& img) {
+    if (s.light.charge < 0.5f) return;
+    const float scale = s.cam.scale;
+    const bool firing = s.light.charge > 1.5f;
+    float sx, sy;
+    project(s.cam, s.light.muzzle, sx, sy);
+    if (firing) sx = static_cast<float>(img.w) + 6.0f * scale;
+    const float cx = s.cam.cx, cy = s.cam.cy;
+    struct Ghost { float along, radius; Vec3 tint; };
+    static const Ghost ghosts[] = {
+        {0.42f, 5.0f, {0.55f, 0.8f, 1.0f}},
+        {-0.3f, 9.0f, {1.0f, 0.62f, 0.3f}},
+        {-0.62f, 4.0f, {0.5f, 1.0f, 0.7f}},
+        {-1.05f, 13.0f, {0.7f, 0.55f, 1.0f}},
+    };
+    const float strength = firing ? 0.1f : 0.05f;
+    // Regular hexagon: the largest of three projections.
+    auto hexDist = [](float x, float y) {
+        float a = std::fabs(x), b = std::fabs(0.5f * x + 0.8660254f * y), c = std::fabs(0.5f * x - 0.8660254f * y);
+        return std::max(a, std::max(b, c));
+    };
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            Vec3 add{0, 0, 0};
+            for (const Ghost& g : ghosts) {
+                float gx = cx + (sx - cx) * g.along, gy = cy + (sy - cy) * g.along;
+                float d = hexDist(px - gx, py - gy) / (g.radius * scale);
+                if (d > 1.1f) continue;
+                float disc = 1.0f - smoothstep(0.85f, 1.05f, d);
+                float ring = std::exp(-(d - 0.95f) * (d - 0.95f) * 260.0f);
+                add += g.tint * (strength * (0.22f * disc + 0.5f * ring));
+            }
+            // The star: six thin spikes, longest for the flash.
+            float dx = (px - sx) / scale, dy = (py - sy) / scale;
+            float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 0.5f) {
+                float spikes = 0;
+                for (int k = 0; k < 3; ++k) {
+                    float a = 0.35f + static_cast<float>(k) * 1.0471976f;
+                    float across = std::fabs(dx * std::sin(a) - dy * std::cos(a));
+                    spikes += std::exp(-across * across / (firing ? 2.2f : 0.9f));
+                }
+                float reach = firing ? 70.0f : 30.0f;
+                add += Vec3{1.0f, 0.95f, 0.85f} * (spikes * (firing ? 1.4f : 0.9f) * std::exp(-r / reach) / (1.0f + 0.08f * r));
+            }
+            // Halo: a faint ring of the light around itself.
+            float halo = std::exp(-(r - 38.0f) * (r - 38.0f) / 60.0f);
+            add += (firing ? Vec3{0.6f, 0.8f, 1.0f} : Vec3{1.0f, 0.55f, 0.3f}) * (0.05f * halo);
             img.at(x, y) += add;
         }
 }
@@ -547,9 +750,11 @@ float gauss(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
 }
 
-void setUp(Scene& s, int frame) {
+void setUp(Scene& s, int frame, Finish finish = Finish::Studio, int scale = 1) {
     s.frame = frame;
-    s.rig = buildRig(framePose(frame));
+    s.photo = finish == Finish::Photo;
+    s.cam = cameraAt(std::max(1, scale));
+    s.rig = buildRig(framePose(frame), s.photo);
     s.light = lightingFor(frame, s.rig);
     s.boxMin = {1e9f, 1e9f, 1e9f};
     s.boxMax = {-1e9f, -1e9f, -1e9f};
@@ -561,7 +766,22 @@ void setUp(Scene& s, int frame) {
 
 }  // namespace
 
-void projectToPixel(const Vec3& p, float& px, float& py) { project(p, px, py); }
+void projectToPixel(const Vec3& p, float& px, float& py, int scale) { project(cameraAt(scale), p, px, py); }
+
+RenderOptions designFrameOptions(int threads) {
+    RenderOptions o;
+    o.threads = threads;
+    return o;
+}
+
+RenderOptions doubleFrameOptions(int threads) {
+    RenderOptions o;
+    o.threads = threads;
+    o.scale = 2;
+    o.samplesPerAxis = 2;
+    o.finish = Finish::Photo;
+    return o;
+}
 
 struct FrameSet::Set {
     Scene scene;
@@ -585,9 +805,10 @@ float FrameSet::toDisplay(float linear) { return toneMap(linear); }
 
 RgbImage renderFrame(int frame, const RenderOptions& options) {
     Scene s;
-    setUp(s, frame);
+    setUp(s, frame, options.finish, options.scale);
+    const float scale = s.cam.scale;
 
-    Hdr img;
+    Hdr img(s.cam.w, s.cam.h);
     std::atomic<int> nextRow{0};
     int n = std::max(1, options.threads);
     std::vector<std::thread> pool;
@@ -596,18 +817,21 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     renderRows(s, img, options.samplesPerAxis, nextRow);
     for (auto& t : pool) t.join();
 
+    if (s.photo) depthOfField(s, img, length(s.rig.head.toWorld({0, 0.126f, 0.12f}) - kCamPos));
     addCannonLight(s, img);
+    if (s.photo) addLensFlare(s, img);
     // Bloom from the brightest parts, then the slight softness of a real lens.
     Hdr glow = img;
     for (auto& c : glow.px) {
         float l = luminance(c);
         c = l > 2.0f ? c * ((l - 2.0f) / l) : Vec3{0, 0, 0};
     }
-    blur(glow, 4.0f);
+    blur(glow, 4.0f * scale);
     // The flash frame is bright all over; keep its bloom from fogging the backdrop.
     const float bloom = s.light.charge > 1.5f ? 0.03f : 0.08f;
     for (size_t i = 0; i < img.px.size(); ++i) img.px[i] += glow.px[i] * bloom;
-    blur(img, 0.55f);
+    // The close-up lens is sharper where it is in focus.
+    blur(img, s.photo ? 0.32f * scale : 0.55f);
     // Lateral colour of the lens: red and blue images slightly apart
     // towards the corners.
     {
@@ -623,19 +847,28 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
         };
         for (int y = 0; y < img.h; ++y)
             for (int x = 0; x < img.w; ++x) {
-                float dx = static_cast<float>(x) - kCentreX, dy = static_cast<float>(y) - kCentreY;
+                float dx = static_cast<float>(x) - s.cam.cx, dy = static_cast<float>(y) - s.cam.cy;
                 const float k = 0.0025f;
                 ca.at(x, y).x = sample(static_cast<float>(x) + dx * k, static_cast<float>(y) + dy * k, 0);
                 ca.at(x, y).z = sample(static_cast<float>(x) - dx * k, static_cast<float>(y) - dy * k, 2);
             }
         img = ca;
     }
+    if (s.photo) {
+        // The lens darkens towards the corners.
+        const float r2max = s.cam.cx * s.cam.cx + s.cam.cy * s.cam.cy;
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x) {
+                float dx = static_cast<float>(x) + 0.5f - s.cam.cx, dy = static_cast<float>(y) + 0.5f - s.cam.cy;
+                img.at(x, y) *= 1.0f - 0.28f * (dx * dx + dy * dy) / r2max;
+            }
+    }
 
     RgbImage out;
     out.width = img.w;
     out.height = img.h;
     out.rgb.resize(static_cast<size_t>(img.w * img.h * 3));
-    auto seed = static_cast<std::uint32_t>(frame * 7919 + 17);
+    auto seed = static_cast<std::uint32_t>(frame * 7919 + 17) + (s.photo ? 0x51ed270bU : 0U);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             // A slight black point, as when printing on black: faint lens

@@ -18,14 +18,26 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;   // row-major, 3 bytes a pixel
 };
 
+enum class Finish {
+    Studio,   // the clean studio render of the design frames
+    Photo,    // worn paint, cables, fingers, depth of field, lens flare
+};
+
 struct RenderOptions {
     int threads = 1;
     int samplesPerAxis = 4;   // supersampling grid per pixel
+    int scale = 1;            // 2: twice the pixels each way, same scene and camera
+    Finish finish = Finish::Studio;
 };
 
+// The ten design frames, 230 x 350.
+RenderOptions designFrameOptions(int threads);
+// The frames for 2x screens, 460 x 700, with the photographic finish.
+RenderOptions doubleFrameOptions(int threads);
+
 struct Vec3;
-// Where a world point lands in the picture, in pixels.
-void projectToPixel(const Vec3& p, float& px, float& py);
+// Where a world point lands in the picture, in pixels of the given scale.
+void projectToPixel(const Vec3& p, float& px, float& py, int scale = 1);
 
 // Deterministic: the same picture for any thread count.
 RgbImage renderFrame(int frame, const RenderOptions& options);

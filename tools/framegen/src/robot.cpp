@@ -42,6 +42,48 @@ enum Part : int {
     PThighL, PThighR, PShinL, PShinR, PFootL, PFootR,
 };
 
+inline float sdSegment(Vec3 p, Vec3 a, Vec3 b, float r) {
+    Vec3 pa = p - a, ba = b - a;
+    float h = saturate(dot(pa, ba) / dot(ba, ba));
+    return length(pa - ba * h) - r;
+}
+
+// Four fingers of three joints each, relaxed and curled a little towards
+// the palm, and a thumb of two; `in` is +1 where the palm faces +x.
+template <bool Full>
+void fingeredHand(float in, Vec3 p, Acc<Full>& a, int part) {
+    static const float kRow[4] = {-0.0262f, -0.0088f, 0.0088f, 0.0262f};
+    static const float kLength[4] = {0.84f, 1.0f, 0.96f, 0.78f};
+    static const float kCurl[4] = {1.25f, 1.0f, 0.9f, 1.1f};
+    for (int k = 0; k < 4; ++k) {
+        float l = kLength[k], c = kCurl[k];
+        Vec3 j0{in * 0.003f, -0.078f, kRow[k]};
+        Vec3 j1 = j0 + Vec3{in * 0.004f * c, -0.032f * l, 0};
+        Vec3 j2 = j1 + Vec3{in * 0.011f * c, -0.022f * l, 0};
+        Vec3 j3 = j2 + Vec3{in * 0.013f * c, -0.013f * l, 0};
+        float bones = std::min(sdSegment(p, j0, j1, 0.0082f), sdSegment(p, j1, j2, 0.0076f));
+        a.add(bones, Material::Graphite, p, part);
+        a.add(sdSegment(p, j2, j3, 0.0071f), Material::Rubber, p, part);
+        // Knuckle caps.
+        a.add(sdSphere(p - j1 - Vec3{-in * 0.002f, 0, 0}, 0.0086f), Material::Steel, p, part);
+    }
+    Vec3 t0{in * 0.006f, -0.032f, 0.034f}, t1{in * 0.02f, -0.066f, 0.05f}, t2{in * 0.032f, -0.09f, 0.05f};
+    a.add(sdSegment(p, t0, t1, 0.0105f), Material::Graphite, p, part);
+    a.add(sdSegment(p, t1, t2, 0.0085f), Material::Rubber, p, part);
+}
+
+template <bool Full>
+void cablesOf(const Rig& rig, int owner, Vec3 p, Acc<Full>& a) {
+    for (int c = 0; c < rig.cableCount; ++c) {
+        const Rig::Cable& cb = rig.cables[static_cast<std::size_t>(c)];
+        if (cb.owner != owner) continue;
+        float d = 1e9f;
+        for (std::size_t k = 0; k + 1 < cb.points.size(); ++k)
+            d = std::min(d, sdSegment(p, cb.points[k], cb.points[k + 1], cb.radius));
+        a.add(d, Material::Cable, p, owner);
+    }
+}
+
 template <bool Full>
 void pelvisParts(const Rig& rig, Vec3 wp, Acc<Full>& a) {
     Vec3 p = rig.pelvis.toLocal(wp);
@@ -177,6 +219,10 @@ void handParts(const Rig& rig, int i, Vec3 wp, Acc<Full>& a) {
     float in = i == 0 ? 1.0f : -1.0f;   // towards the body
     float palm = sdBox(p - Vec3{0, -0.045f, 0}, {0.022f, 0.04f, 0.04f}, 0.018f);
     a.add(palm, Material::Graphite, p, PHandL + i);
+    if (rig.detailed) {
+        fingeredHand(in, p, a, PHandL + i);
+        return;
+    }
     Vec3 fq = p - Vec3{in * 0.008f, -0.108f, 0.0f};
     float fingers = sdBox(fq, {0.02f, 0.03f, 0.038f}, 0.016f);
     // Three grooves split the finger block.
@@ -239,6 +285,7 @@ Acc<Full> evaluate(const Rig& rig, Vec3 p, float margin) {
             return;
         }
         fn();
+        if (rig.detailed) cablesOf(rig, b, p, a);
     };
     visit(PPelvis, [&] { pelvisParts(rig, p, a); });
     visit(PCannon, [&] { cannonParts(rig, p, a); });
@@ -281,8 +328,96 @@ Vec3 solveTwoBone(Vec3 root, Vec3 tip, float l1, float l2, Vec3 pole) {
     return root + dir * along + u * h;
 }
 
-Rig buildRig(const Pose& pose) {
+namespace {
+
+// A cable from a to b, sagging towards `bulge` at its middle: a quadratic
+// curve sampled at five points.
+void addCable(Rig& rig, int owner, Vec3 a, Vec3 b, Vec3 bulge, float radius) {
+    if (rig.cableCount >= static_cast<int>(rig.cables.size())) return;
+    Rig::Cable& c = rig.cables[static_cast<std::size_t>(rig.cableCount++)];
+    Vec3 m = (a + b) * 0.5f + bulge * 2.0f;   // control point: the curve's middle lies at mid + bulge
+    for (std::size_t k = 0; k < c.points.size(); ++k) {
+        float t = static_cast<float>(k) / static_cast<float>(c.points.size() - 1);
+        c.points[k] = a * ((1 - t) * (1 - t)) + m * (2 * t * (1 - t)) + b * (t * t);
+    }
+    c.radius = radius;
+    c.owner = owner;
+}
+
+// The component of v across the bone axis, normalised.
+Vec3 across(Vec3 v, Vec3 axis) { return normalize(v - axis * dot(v, axis)); }
+
+// Cable runs across knees, elbows, hips, ankles, shoulders and the neck,
+// on the side that faces the camera.
+void addCables(Rig& rig) {
+    const Vec3 toCamera{0, 0, 1};
+    for (int i = 0; i < 2; ++i) {
+        std::size_t k = static_cast<std::size_t>(i);
+        float sx = i == 0 ? -1.0f : 1.0f;
+        Vec3 out{sx, 0, 0};
+        // Knee: a thick line and a thin one beside it, out of the thigh
+        // armour, around the joint, into the shin armour.
+        {
+            const Frame& th = rig.thigh[k];
+            const Frame& sh = rig.shin[k];
+            Vec3 knee = sh.o;
+            Vec3 side = across(toCamera * 0.55f + out * 0.85f, th.ay);
+            Vec3 sideLow = across(toCamera * 0.55f + out * 0.85f, sh.ay);
+            Vec3 a = knee + th.ay * 0.09f + side * 0.05f;
+            Vec3 b = knee - sh.ay * 0.1f + sideLow * 0.05f;
+            addCable(rig, PThighL + i, a, b, normalize(side + sideLow) * 0.045f, 0.0085f);
+            Vec3 side2 = across(toCamera * 0.9f + out * 0.35f, th.ay);
+            Vec3 sideLow2 = across(toCamera * 0.9f + out * 0.35f, sh.ay);
+            addCable(rig, PThighL + i, knee + th.ay * 0.085f + side2 * 0.05f, knee - sh.ay * 0.095f + sideLow2 * 0.048f,
+                     normalize(side2 + sideLow2) * 0.036f, 0.0052f);
+        }
+        // Elbow.
+        {
+            const Frame& up = rig.upperArm[k];
+            const Frame& fo = rig.foreArm[k];
+            Vec3 elbow = fo.o;
+            Vec3 side = across(toCamera * 0.6f + out * 0.8f, up.ay);
+            Vec3 sideLow = across(toCamera * 0.6f + out * 0.8f, fo.ay);
+            addCable(rig, PUpperL + i, elbow + up.ay * 0.075f + side * 0.04f, elbow - fo.ay * 0.07f + sideLow * 0.042f,
+                     normalize(side + sideLow) * 0.035f, 0.0065f);
+        }
+        // Hip: from the pelvis shell down the outside of the thigh.
+        {
+            const Frame& th = rig.thigh[k];
+            Vec3 a = rig.pelvis.toWorld({sx * 0.125f, -0.005f, 0.06f});
+            Vec3 b = th.o - th.ay * 0.075f + across(out * 0.8f + toCamera * 0.6f, th.ay) * 0.058f;
+            addCable(rig, PThighL + i, a, b, out * 0.03f + Vec3{0, -0.01f, 0.015f}, 0.0072f);
+        }
+        // Ankle: down the front of the shin into the foot.
+        {
+            const Frame& sh = rig.shin[k];
+            Vec3 ankle = rig.foot[k].o;
+            Vec3 side = across(toCamera * 0.8f + out * 0.6f, sh.ay);
+            Vec3 a = ankle + sh.ay * 0.075f + side * 0.05f;
+            Vec3 b = rig.foot[k].toWorld({sx * 0.035f, -0.03f, 0.07f});
+            addCable(rig, PShinL + i, a, b, side * 0.03f, 0.006f);
+        }
+        // Shoulder: out of the chest over the top of the arm.
+        {
+            const Frame& up = rig.upperArm[k];
+            Vec3 a = rig.torso.toWorld({sx * 0.15f, 0.36f, -0.035f});
+            Vec3 b = up.o - up.ay * 0.07f + across(out * 0.7f - toCamera * 0.3f, up.ay) * 0.06f;
+            addCable(rig, PUpperL + i, a, b, out * 0.02f + Vec3{0, 0.035f, 0}, 0.0068f);
+        }
+        // Neck: two lines from the chest into the back of the head.
+        {
+            Vec3 a = rig.torso.toWorld({sx * 0.058f, 0.375f, -0.02f});
+            Vec3 b = rig.head.toWorld({sx * 0.078f, 0.035f, -0.03f});
+            addCable(rig, PTorso, a, b, rig.torso.dirToWorld({sx * 0.018f, 0, -0.006f}), 0.0062f);
+        }
+    }
+}
+
+}  // namespace
+
+Rig buildRig(const Pose& pose, bool detailed) {
     Rig rig;
+    rig.detailed = detailed;
     Frame world;
     rig.pelvis = rotated(world, pose.pelvis, 0, pose.pelvisRoll, pose.pelvisYaw);
     rig.torso = rotated(rig.pelvis, rig.pelvis.toWorld({0, 0.058f, 0}), pose.torsoLean, pose.torsoRoll, pose.torsoYaw);
@@ -339,6 +474,11 @@ Rig buildRig(const Pose& pose) {
         b[PThighL + i] = {rig.thigh[i].toWorld({0, -rig.thighLen[i] * 0.5f, 0}), rig.thighLen[i] * 0.5f + 0.14f};
         b[PShinL + i] = {rig.shin[i].toWorld({0, -rig.shinLen[i] * 0.5f, 0}), rig.shinLen[i] * 0.5f + 0.14f};
         b[PFootL + i] = {rig.foot[i].toWorld({0, -0.04f, 0.03f}), 0.17f};
+    }
+    if (detailed) {
+        addCables(rig);
+        // Cables reach a little beyond their owners' parts.
+        for (auto& bound : b) bound.r += 0.04f;
     }
     return rig;
 }

@@ -16,6 +16,7 @@ enum class Material : int {
     Steel,      // bright machined parts
     Visor,      // dark glass face
     Bore,       // inside of the cannon barrel, glows when charging
+    Cable,      // sleeved cable runs across the joints
 };
 
 // Joint targets. Index 0 is the limb on the viewer's left, 1 on the right.
@@ -46,6 +47,17 @@ struct Rig {
     // Bounding spheres of the part groups, used to skip far parts.
     struct Bound { Vec3 c; float r; };
     std::array<Bound, 16> bounds{};
+    // The close-up build: jointed fingers and cable runs at the joints.
+    bool detailed = false;
+    // A cable as a short chain of capsules in world space, drawn with the
+    // part group that owns it.
+    struct Cable {
+        std::array<Vec3, 5> points{};
+        float radius = 0;
+        int owner = -1;
+    };
+    std::array<Cable, 24> cables{};
+    int cableCount = 0;
 };
 
 constexpr float kThighLength = 0.30f;
@@ -57,7 +69,9 @@ constexpr float kForeArmLength = 0.23f;
 Vec3 solveTwoBone(Vec3 root, Vec3 tip, float l1, float l2, Vec3 pole);
 
 Pose framePose(int frame);
-Rig buildRig(const Pose& pose);
+// `detailed`: the close-up build. Without it the rig is exactly the one the
+// design frames were made from.
+Rig buildRig(const Pose& pose, bool detailed = false);
 
 struct Hit {
     float d;
