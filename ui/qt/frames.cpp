@@ -27,23 +27,34 @@ void RegisterAssets() {
     (void)registered;
 }
 
+FrameSet FrameSetFor(qreal devicePixelRatio) {
+    return devicePixelRatio >= 1.5 ? FrameSet::Double : FrameSet::Design;
+}
+
+int PixelsPerStagePixel(FrameSet set) { return set == FrameSet::Double ? 2 : 1; }
+
+QString FrameResource(FrameSet set, int k) {
+    return set == FrameSet::Double ? QStringLiteral(":/mekkoro/frames/%1@2x.gif").arg(k)
+                                   : QStringLiteral(":/mekkoro/frames/%1.gif").arg(k);
+}
+
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
     RegisterAssets();
+    const FrameSet set = FrameSetFor(devicePixelRatio);
+    const QSize shown = QSize(design::FrameWidth, design::FrameHeight) * devicePixelRatio;
     // Decoding is most of the start-up's work; the frames decode side by
     // side on a few threads. Pixmaps belong to the GUI thread, so only
     // images are made there. Where no thread can be had (an address-space
     // or process limit) the calling thread decodes what is left.
     std::array<QImage, design::FrameCount> images;
     std::atomic<std::size_t> next{0};
-    const auto decode = [&images, &next, devicePixelRatio] {
+    const auto decode = [&images, &next, set, shown, devicePixelRatio] {
         for (std::size_t k; (k = next.fetch_add(1)) < images.size();) {
-            QImageReader reader(QStringLiteral(":/mekkoro/frames/%1.gif").arg(k));
+            QImageReader reader(FrameResource(set, static_cast<int>(k)));
             QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
-            if (devicePixelRatio != 1.0) {
-                image = image.scaled(image.size() * devicePixelRatio, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
-                image.setDevicePixelRatio(devicePixelRatio);
-            }
+            if (image.size() != shown)
+                image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image.setDevicePixelRatio(devicePixelRatio);
             images[k] = std::move(image);
         }
     };

@@ -48,19 +48,20 @@ inline float sdSegment(Vec3 p, Vec3 a, Vec3 b, float r) {
     return length(pa - ba * h) - r;
 }
 
-// Four fingers of three joints each, relaxed and curled a little towards
-// the palm, and a thumb of two; `in` is +1 where the palm faces +x.
+// Four fingers of three joints each, relaxed and curled towards the palm,
+// the index finger least and the little finger most, fanning out a little,
+// and a thumb of two joints; `in` is +1 where the palm faces +x.
 template <bool Full>
 void fingeredHand(float in, Vec3 p, Acc<Full>& a, int part) {
-    static const float kRow[4] = {-0.0262f, -0.0088f, 0.0088f, 0.0262f};
-    static const float kLength[4] = {0.84f, 1.0f, 0.96f, 0.78f};
-    static const float kCurl[4] = {1.25f, 1.0f, 0.9f, 1.1f};
+    static const float kRow[4] = {0.0262f, 0.0088f, -0.0088f, -0.0262f};   // index first, at the thumb's side
+    static const float kLength[4] = {0.96f, 1.0f, 0.92f, 0.76f};
+    static const float kCurl[4] = {0.45f, 0.8f, 1.15f, 1.5f};
     for (int k = 0; k < 4; ++k) {
-        float l = kLength[k], c = kCurl[k];
+        float l = kLength[k], c = kCurl[k], fan = kRow[k] * 0.35f;
         Vec3 j0{in * 0.003f, -0.078f, kRow[k]};
-        Vec3 j1 = j0 + Vec3{in * 0.004f * c, -0.032f * l, 0};
-        Vec3 j2 = j1 + Vec3{in * 0.011f * c, -0.022f * l, 0};
-        Vec3 j3 = j2 + Vec3{in * 0.013f * c, -0.013f * l, 0};
+        Vec3 j1 = j0 + Vec3{in * 0.003f * c, -0.032f * l, fan};
+        Vec3 j2 = j1 + Vec3{in * 0.009f * c, -0.022f * l, fan * 0.6f};
+        Vec3 j3 = j2 + Vec3{in * 0.011f * c, -0.014f * l, fan * 0.3f};
         float bones = std::min(sdSegment(p, j0, j1, 0.0082f), sdSegment(p, j1, j2, 0.0076f));
         a.add(bones, Material::Graphite, p, part);
         a.add(sdSegment(p, j2, j3, 0.0071f), Material::Rubber, p, part);
@@ -477,8 +478,15 @@ Rig buildRig(const Pose& pose, bool detailed) {
     }
     if (detailed) {
         addCables(rig);
-        // Cables reach a little beyond their owners' parts.
-        for (auto& bound : b) bound.r += 0.04f;
+        // A little room for the jointed fingers and for feet tipped far
+        // over; cables reach beyond their owners' parts, and each owner's
+        // bound grows to hold them.
+        for (auto& bound : b) bound.r += 0.03f;
+        for (int k = 0; k < rig.cableCount; ++k) {
+            const Rig::Cable& c = rig.cables[static_cast<std::size_t>(k)];
+            Rig::Bound& bound = b[static_cast<std::size_t>(c.owner)];
+            for (const Vec3& q : c.points) bound.r = std::max(bound.r, length(q - bound.c) + c.radius + 0.002f);
+        }
     }
     return rig;
 }

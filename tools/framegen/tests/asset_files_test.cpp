@@ -7,26 +7,42 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 const std::string kAssets = MEKKORO_ASSETS_DIR;
-constexpr int kW = 230, kH = 350;
 
-std::string framePath(int k) { return kAssets + "/frames/" + std::to_string(k) + ".gif"; }
+// The design frames and the same ten for 2x screens: one table for both.
+struct FrameSet {
+    const char* name;
+    const char* suffix;   // after the index in the file name
+    int scale;
+};
+constexpr FrameSet kDesign{"Design", "", 1};
+constexpr FrameSet kDouble{"Double", "@2x", 2};
+const FrameSet kSets[] = {kDesign, kDouble};
+
+std::string framePath(const FrameSet& set, int k) {
+    return kAssets + "/frames/" + std::to_string(k) + set.suffix + ".gif";
+}
 
 struct Decoded {
     gifcheck::GifFile gif;
     std::vector<std::array<int, 3>> rgb;   // per pixel
+    int w = 0, h = 0;
+    const std::array<int, 3>& at(int x, int y) const { return rgb[static_cast<std::size_t>(y * w + x)]; }
 };
 
-const Decoded& frame(int k) {
-    static std::array<Decoded, 10> cache;
-    static std::array<bool, 10> loaded{};
-    auto i = static_cast<std::size_t>(k);
+const Decoded& frame(const FrameSet& set, int k) {
+    static std::array<Decoded, 20> cache;
+    static std::array<bool, 20> loaded{};
+    auto i = static_cast<std::size_t>(k + (set.scale == 2 ? 10 : 0));
     if (!loaded[i]) {
-        cache[i].gif = gifcheck::parseGif(gifcheck::readBytes(framePath(k)));
+        cache[i].w = 230 * set.scale;
+        cache[i].h = 350 * set.scale;
+        cache[i].gif = gifcheck::parseGif(gifcheck::readBytes(framePath(set, k)));
         const auto& g = cache[i].gif;
         if (g.images.size() == 1 && g.globalTable.size() == 768)
             for (std::uint8_t px : g.images[0].pixels)
@@ -38,10 +54,23 @@ const Decoded& frame(int k) {
 
 bool isBlack(const std::array<int, 3>& c) { return c[0] <= 4 && c[1] <= 4 && c[2] <= 4; }
 
-class FrameFile : public testing::TestWithParam<int> {};
+using SetAndFrame = std::tuple<FrameSet, int>;
+
+std::string caseName(const testing::TestParamInfo<SetAndFrame>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
+}
+
+class FrameFile : public testing::TestWithParam<SetAndFrame> {
+protected:
+    const FrameSet& set() const { return std::get<0>(GetParam()); }
+    int index() const { return std::get<1>(GetParam()); }
+    const Decoded& decoded() const { return frame(set(), index()); }
+    int kW = 230 * std::get<0>(GetParam()).scale;
+    int kH = 350 * std::get<0>(GetParam()).scale;
+};
 
 TEST_P(FrameFile, HeaderAndScreenDescriptorAreExact) {
-    const auto& g = frame(GetParam()).gif;
+    const auto& g = decoded().gif;
     ASSERT_EQ(g.error, "");
     EXPECT_EQ(g.signature, "GIF89a");
     EXPECT_EQ(g.width, kW);
@@ -56,7 +85,7 @@ TEST_P(FrameFile, HeaderAndScreenDescriptorAreExact) {
 }
 
 TEST_P(FrameFile, HoldsOneImageAndNoExtensionBlocks) {
-    const auto& g = frame(GetParam()).gif;
+    const auto& g = decoded().gif;
     ASSERT_EQ(g.error, "");
     EXPECT_TRUE(g.extensionLabels.empty());
     ASSERT_EQ(g.blockTypes, (std::vector<std::uint8_t>{0x2C, 0x3B}));
@@ -72,12 +101,12 @@ TEST_P(FrameFile, HoldsOneImageAndNoExtensionBlocks) {
 }
 
 TEST_P(FrameFile, BlackGroundCoversBetween52And71Percent) {
-    const auto& d = frame(GetParam());
+    const auto& d = decoded();
     ASSERT_EQ(d.rgb.size(), static_cast<std::size_t>(kW * kH));
     std::size_t black = 0;
     for (const auto& c : d.rgb) black += isBlack(c);
     double share = static_cast<double>(black) / static_cast<double>(d.rgb.size());
-    std::printf("frame %d black share %.1f %%\n", GetParam(), 100.0 * share);
+    std::printf("frame %d%s black share %.1f %%\n", index(), set().suffix, 100.0 * share);
     EXPECT_GE(share, 0.52);
     EXPECT_LE(share, 0.71);
     // The corners are backdrop.
@@ -85,8 +114,22 @@ TEST_P(FrameFile, BlackGroundCoversBetween52And71Percent) {
     EXPECT_TRUE(isBlack(d.rgb[kW - 1]));
 }
 
+// Black is index 0, and every near-black pixel is drawn with it.
+TEST_P(FrameFile, BlackIsIndexZeroAndTheOnlyNearBlackEntryUsed) {
+    const auto& g = decoded().gif;
+    ASSERT_EQ(g.globalTable.size(), 768U);
+    ASSERT_EQ(g.images.size(), 1U);
+    EXPECT_EQ(g.globalTable[0] + g.globalTable[1] + g.globalTable[2], 0);
+    std::array<bool, 256> used{};
+    for (std::uint8_t px : g.images[0].pixels) used[px] = true;
+    for (std::size_t i = 1; i < 256; ++i) {
+        std::array<int, 3> c{g.globalTable[i * 3], g.globalTable[i * 3 + 1], g.globalTable[i * 3 + 2]};
+        if (used[i]) EXPECT_FALSE(isBlack(c)) << "entry " << i << " is near black";
+    }
+}
+
 TEST_P(FrameFile, RobotReachesFromNearTheTopToNearTheBottom) {
-    const auto& d = frame(GetParam());
+    const auto& d = decoded();
     ASSERT_EQ(d.rgb.size(), static_cast<std::size_t>(kW * kH));
     int top = -1, bottom = -1;
     for (int y = 0; y < kH; ++y) {
@@ -100,25 +143,61 @@ TEST_P(FrameFile, RobotReachesFromNearTheTopToNearTheBottom) {
             bottom = y;
         }
     }
+    const int s = set().scale;
     EXPECT_GE(top, 0);
-    EXPECT_LE(top, 42) << "head near the top edge";
-    EXPECT_GE(bottom, 338) << "feet near the bottom edge";
+    EXPECT_LE(top, 42 * s) << "head near the top edge";
+    EXPECT_GE(bottom, 338 * s) << "feet near the bottom edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFrames, FrameFile, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(AllFrames, FrameFile, testing::Combine(testing::ValuesIn(kSets), testing::Range(0, 10)),
+                         caseName);
+
+// The 2x frame shrunk to the design size covers the same place as the
+// design frame: same pose, same camera.
+class DoubleFrame : public testing::TestWithParam<int> {};
+
+TEST_P(DoubleFrame, ShowsTheRobotWhereTheDesignFrameDoes) {
+    const auto& small = frame(kDesign, GetParam());
+    const auto& big = frame(kDouble, GetParam());
+    ASSERT_EQ(small.rgb.size(), 230U * 350U);
+    ASSERT_EQ(big.rgb.size(), 460U * 700U);
+    int both = 0, either = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 230; ++x) {
+            int lit = 0;
+            for (int v = 0; v < 2; ++v)
+                for (int u = 0; u < 2; ++u) lit += !isBlack(big.at(2 * x + u, 2 * y + v));
+            bool a = !isBlack(small.at(x, y)), b = lit >= 2;
+            both += a && b;
+            either += a || b;
+        }
+    double overlap = static_cast<double>(both) / either;
+    std::printf("frame %d: the two sets' silhouettes overlap %.1f %%\n", GetParam(), 100.0 * overlap);
+    EXPECT_GT(overlap, 0.88);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFrames, DoubleFrame, testing::Range(0, 10));
+
+class FrameSetContent : public testing::TestWithParam<FrameSet> {
+protected:
+    const Decoded& frame(int k) const { return ::frame(GetParam(), k); }
+    int s = GetParam().scale;
+    int kW = 230 * GetParam().scale;
+    int kH = 350 * GetParam().scale;
+};
 
 double meanOver(const Decoded& d, int x0, int x1, int y0, int y1, int channel) {
     double s = 0;
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++n) {
-            const auto& c = d.rgb[static_cast<std::size_t>(y * kW + x)];
+            const auto& c = d.at(x, y);
             s += channel < 0 ? (c[0] + c[1] + c[2]) / 3.0 : c[static_cast<std::size_t>(channel)];
         }
     return s / n;
 }
 
-TEST(FrameContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
+TEST_P(FrameSetContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
     const auto& charge = frame(8);
     const auto& calm = frame(7);
     ASSERT_FALSE(charge.rgb.empty());
@@ -127,21 +206,21 @@ TEST(FrameContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
     int best = -1, bx = 0, by = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const auto& c = charge.rgb[static_cast<std::size_t>(y * kW + x)];
+            const auto& c = charge.at(x, y);
             int v = c[0] + c[1] + c[2];
             if (v > best) best = v, bx = x, by = y;
         }
     EXPECT_GE(best, 3 * 235) << "white-yellow core";
-    EXPECT_GE(bx, 175);
-    EXPECT_GE(by, 168);
-    EXPECT_LE(by, 275);
+    EXPECT_GE(bx, 175 * s);
+    EXPECT_GE(by, 168 * s);
+    EXPECT_LE(by, 275 * s);
     // Over the whole robot red gains on green compared with the calm squat.
     // The body left of the glow itself.
-    auto redness = [](const Decoded& d) {
+    auto redness = [this](const Decoded& d) {
         double r = 0, g = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < 160; ++x) {
-                const auto& c = d.rgb[static_cast<std::size_t>(y * kW + x)];
+            for (int x = 0; x < 160 * s; ++x) {
+                const auto& c = d.at(x, y);
                 if (!isBlack(c)) r += c[0], g += c[1];
             }
         return r / g;
@@ -149,28 +228,28 @@ TEST(FrameContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
     EXPECT_GT(redness(charge), redness(calm) * 1.15);
 }
 
-TEST(FrameContent, FiringFrameIsWashedOutWithAFlashAtTheRightEdge) {
+TEST_P(FrameSetContent, FiringFrameIsWashedOutWithAFlashAtTheRightEdge) {
     const auto& fire = frame(9);
     const auto& calm = frame(7);
     ASSERT_FALSE(fire.rgb.empty());
     ASSERT_FALSE(calm.rgb.empty());
-    EXPECT_GT(meanOver(fire, 205, 230, 190, 250, -1), 190.0) << "flash at the right edge";
-    EXPECT_LT(meanOver(fire, 205, 230, 0, 60, -1), 40.0) << "the flash stays at its height";
-    auto robotMean = [](const Decoded& d) {
-        double s = 0;
+    EXPECT_GT(meanOver(fire, 205 * s, 230 * s, 190 * s, 250 * s, -1), 190.0) << "flash at the right edge";
+    EXPECT_LT(meanOver(fire, 205 * s, 230 * s, 0, 60 * s, -1), 40.0) << "the flash stays at its height";
+    auto robotMean = [this](const Decoded& d) {
+        double sum = 0;
         int n = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < 180; ++x) {
-                const auto& c = d.rgb[static_cast<std::size_t>(y * kW + x)];
-                if (!isBlack(c)) s += (c[0] + c[1] + c[2]) / 3.0, ++n;
+            for (int x = 0; x < 180 * s; ++x) {
+                const auto& c = d.at(x, y);
+                if (!isBlack(c)) sum += (c[0] + c[1] + c[2]) / 3.0, ++n;
             }
-        return s / n;
+        return sum / n;
     };
     EXPECT_GT(robotMean(fire), robotMean(calm) * 1.3);
 }
 
-TEST(FrameContent, EveryFrameIsDistinctAndTheSquatVariantsStayClose) {
-    auto diff = [](int a, int b) {
+TEST_P(FrameSetContent, EveryFrameIsDistinctAndTheSquatVariantsStayClose) {
+    auto diff = [this](int a, int b) {
         const auto& da = frame(a).rgb;
         const auto& db = frame(b).rgb;
         double s = 0;
@@ -184,6 +263,9 @@ TEST(FrameContent, EveryFrameIsDistinctAndTheSquatVariantsStayClose) {
     EXPECT_LT(diff(6, 7), diff(0, 2));
     EXPECT_LT(diff(5, 6), diff(0, 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSets, FrameSetContent, testing::ValuesIn(kSets),
+                         [](const testing::TestParamInfo<FrameSet>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------- icon --
 std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, int n) {

@@ -11,28 +11,43 @@
 #include <QString>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 const std::string kAssets = MEKKORO_ASSETS_DIR;
 
-std::string framePath(int k) { return kAssets + "/frames/" + std::to_string(k) + ".gif"; }
+// The design frames and the ones for 2x screens.
+struct FrameSet {
+    const char* name;
+    const char* suffix;
+    int scale;
+};
+const FrameSet kSets[] = {{"Design", "", 1}, {"Double", "@2x", 2}};
 
-class FrameDecoding : public testing::TestWithParam<int> {};
+class FrameDecoding : public testing::TestWithParam<std::tuple<FrameSet, int>> {
+protected:
+    std::string framePath(int k) const {
+        return kAssets + "/frames/" + std::to_string(k) + std::get<0>(GetParam()).suffix + ".gif";
+    }
+    int Index() const { return std::get<1>(GetParam()); }
+    int W = 230 * std::get<0>(GetParam()).scale;
+    int H = 350 * std::get<0>(GetParam()).scale;
+};
 
 TEST_P(FrameDecoding, QtSeesTheWrittenPaletteAndIndices) {
-    auto ref = gifcheck::parseGif(gifcheck::readBytes(framePath(GetParam())));
+    auto ref = gifcheck::parseGif(gifcheck::readBytes(framePath(Index())));
     ASSERT_EQ(ref.error, "");
     ASSERT_EQ(ref.images.size(), 1U);
     ASSERT_TRUE(ref.images[0].lzwOk);
 
-    QImageReader reader(QString::fromStdString(framePath(GetParam())));
+    QImageReader reader(QString::fromStdString(framePath(Index())));
     EXPECT_EQ(reader.format(), QByteArray("gif"));
     QImage img = reader.read();
     ASSERT_FALSE(img.isNull()) << reader.errorString().toStdString();
-    ASSERT_EQ(img.width(), 230);
-    ASSERT_EQ(img.height(), 350);
+    ASSERT_EQ(img.width(), W);
+    ASSERT_EQ(img.height(), H);
     const auto& idx = ref.images[0].pixels;
     auto refColour = [&](std::size_t i) {
         std::size_t o = idx[i] * 3U;
@@ -47,29 +62,29 @@ TEST_P(FrameDecoding, QtSeesTheWrittenPaletteAndIndices) {
             auto o = static_cast<std::size_t>(i) * 3;
             EXPECT_EQ(table[i], qRgb(ref.globalTable[o], ref.globalTable[o + 1], ref.globalTable[o + 2])) << i;
         }
-        for (int y = 0; y < 350; ++y)
-            for (int x = 0; x < 230; ++x)
-                mismatches += img.pixelIndex(x, y) != idx[static_cast<std::size_t>(y * 230 + x)];
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                mismatches += img.pixelIndex(x, y) != idx[static_cast<std::size_t>(y * W + x)];
     } else {
         // Qt's reader expands to true colour: every pixel must be the
         // palette entry its index names, and fully opaque.
         QImage rgb = img.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < 350; ++y)
-            for (int x = 0; x < 230; ++x)
-                mismatches += rgb.pixel(x, y) != refColour(static_cast<std::size_t>(y * 230 + x));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                mismatches += rgb.pixel(x, y) != refColour(static_cast<std::size_t>(y * W + x));
     }
     EXPECT_EQ(mismatches, 0);
 }
 
 TEST_P(FrameDecoding, GiflibSeesTheSamePictureAndNoExtensions) {
-    auto ref = gifcheck::parseGif(gifcheck::readBytes(framePath(GetParam())));
+    auto ref = gifcheck::parseGif(gifcheck::readBytes(framePath(Index())));
     ASSERT_EQ(ref.images.size(), 1U);
     int err = 0;
-    GifFileType* gif = DGifOpenFileName(framePath(GetParam()).c_str(), &err);
+    GifFileType* gif = DGifOpenFileName(framePath(Index()).c_str(), &err);
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    EXPECT_EQ(gif->SWidth, 230);
-    EXPECT_EQ(gif->SHeight, 350);
+    EXPECT_EQ(gif->SWidth, W);
+    EXPECT_EQ(gif->SHeight, H);
     EXPECT_EQ(gif->SColorResolution, 8);
     EXPECT_EQ(gif->SBackGroundColor, 0);
     EXPECT_EQ(gif->AspectByte, 0);
@@ -88,12 +103,16 @@ TEST_P(FrameDecoding, GiflibSeesTheSamePictureAndNoExtensions) {
         EXPECT_EQ(c.Green, ref.globalTable[o + 1]);
         EXPECT_EQ(c.Blue, ref.globalTable[o + 2]);
     }
-    std::vector<std::uint8_t> raster(im.RasterBits, im.RasterBits + 230 * 350);
+    std::vector<std::uint8_t> raster(im.RasterBits, im.RasterBits + W * H);
     EXPECT_TRUE(raster == ref.images[0].pixels);
     DGifCloseFile(gif, &err);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFrames, FrameDecoding, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(AllFrames, FrameDecoding, testing::Combine(testing::ValuesIn(kSets), testing::Range(0, 10)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(IconDecoding, QtReadsTheIconAsSixteenBySixteen) {
     QImageReader reader(QString::fromStdString(kAssets + "/icon.ico"));

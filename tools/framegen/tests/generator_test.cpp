@@ -61,22 +61,64 @@ TEST(Poses, FeetStandOnTheGroundAndTheMuzzleMeetsTheProgramsGlow) {
 }
 
 TEST(SceneDistance, FarPartsAnswerWithASafeLowerBound) {
-    Rig rig = buildRig(framePose(mekkoro::frames::StanceWide));
-    // Marching must never overshoot: the bounded answer is at most the full one.
-    const struct {
-        const char* name;
-        Vec3 p;
-    } points[] = {{"in front of the head", {0, 1.2f, 0.5f}},
-                  {"right of the knees, in front", {0.4f, 0.3f, 0.2f}},
-                  {"behind the left hip", {-0.3f, 0.7f, -0.4f}},
-                  {"in front of the feet, near the ground", {0.0f, 0.05f, 0.3f}}};
-    for (const auto& [name, p] : points) {
-        SCOPED_TRACE(name);
-        float full = sceneDistance(rig, p, 1e9f);
-        EXPECT_LE(sceneDistance(rig, p, 0.0f), full + 1e-6f);
-        EXPECT_GT(full, 0.0f);
+    // Marching must never overshoot: the bounded answer is at most the full
+    // one, for the design build and for the close-up build whose cables and
+    // fingers reach beyond the parts they hang from.
+    namespace frames = mekkoro::frames;
+    struct Case { const char* name; bool detailed; int frame; };
+    const Case cases[] = {{"design build", false, frames::StanceWide},
+                          {"close-up, wide stance", true, frames::StanceWide},
+                          {"close-up, stride", true, frames::StrideLeftKneeUp},
+                          {"close-up, firing", true, frames::Flash}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig = buildRig(framePose(c.frame), c.detailed);
+        struct Point { std::string name; Vec3 p; };
+        std::vector<Point> points{{"in front of the head", {0, 1.2f, 0.5f}},
+                                  {"right of the knees, in front", {0.4f, 0.3f, 0.2f}},
+                                  {"behind the left hip", {-0.3f, 0.7f, -0.4f}},
+                                  {"in front of the feet, near the ground", {0.0f, 0.05f, 0.3f}}};
+        // Around every cable, near and far, and below the finger tips.
+        for (int k = 0; k < rig.cableCount; ++k)
+            for (const Vec3& q : rig.cables[static_cast<std::size_t>(k)].points)
+                for (float off : {0.02f, 0.09f, 0.2f}) {
+                    points.push_back({"beside cable " + std::to_string(k), q + Vec3{off, 0, 0}});
+                    points.push_back({"below cable " + std::to_string(k), q + Vec3{0, -off, off}});
+                }
+        for (const Frame& hand : rig.hand)
+            for (float off : {0.05f, 0.15f}) points.push_back({"below a hand", hand.toWorld({0, -0.15f - off, 0})});
+        for (const auto& [name, p] : points) {
+            SCOPED_TRACE(name);
+            float full = sceneDistance(rig, p, 1e9f);
+            EXPECT_LE(sceneDistance(rig, p, 0.0f), full + 1e-6f);
+            // The marching margin: the rounded, tapered shapes are not exact
+            // distances themselves, so a step may overshoot by a hair.
+            EXPECT_LE(sceneDistance(rig, p, 0.12f), full + 1e-3f);
+        }
+        EXPECT_LT(sceneDistance(rig, rig.torso.toWorld({0, 0.23f, 0}), 0.1f), 0.0f) << "inside the chest";
     }
-    EXPECT_LT(sceneDistance(rig, rig.torso.toWorld({0, 0.23f, 0}), 0.1f), 0.0f) << "inside the chest";
+}
+
+TEST(CloseUpBuild, RunsCablesAcrossTheJointsAndLeavesTheDesignBuildAlone) {
+    for (int f = 0; f < kFrameCount; ++f) {
+        Rig plain = buildRig(framePose(f));
+        Rig close = buildRig(framePose(f), true);
+        EXPECT_EQ(plain.cableCount, 0) << "frame " << f;
+        EXPECT_GE(close.cableCount, 12) << "frame " << f;
+        // Each cable starts and ends on the robot: its ends lie within a
+        // few centimetres of the surface.
+        for (int k = 0; k < close.cableCount; ++k) {
+            const Rig::Cable& cable = close.cables[static_cast<std::size_t>(k)];
+            for (const Vec3& end : {cable.points.front(), cable.points.back()})
+                EXPECT_LT(sceneDistance(plain, end, 1e9f), 0.03f) << "frame " << f << " cable " << k;
+        }
+        // Fingers: a point between two finger rows is open space in the
+        // close-up hand, solid in the mitten.
+        const Frame& hand = close.hand[0];
+        Vec3 between = hand.toWorld({0.003f, -0.118f, 0.0f});
+        EXPECT_GT(sceneDistance(close, between, 1e9f), 0.0f) << "frame " << f;
+        EXPECT_LT(sceneDistance(plain, plain.hand[0].toWorld({0.003f, -0.118f, 0.0f}), 1e9f), 0.0f) << "frame " << f;
+    }
 }
 
 RgbImage syntheticPicture() {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "ui/qt/frames.h"
 #include "ui/qt/tests/window_fixture.h"
 
 namespace mekkoro::testing {
@@ -14,8 +15,8 @@ namespace {
 constexpr QRgb Black = 0xff000000;
 constexpr QRgb Blue = 0xff0000c0;
 
-QImage FrameImage(int k) {
-    QImageReader reader(QStringLiteral(":/mekkoro/frames/%1.gif").arg(k));
+QImage FrameImage(int k, qt::FrameSet set = qt::FrameSet::Design) {
+    QImageReader reader(qt::FrameResource(set, k));
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -291,16 +292,46 @@ TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
     }
 }
 
-// Run with QT_SCALE_FACTOR=2 (its own CTest entry); skipped otherwise.
+// Run with QT_SCALE_FACTOR=2 and 1.5 (CTest entries of their own);
+// skipped otherwise.
 class HighDpiPicture : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        if (Main().devicePixelRatioF() != 2.0) GTEST_SKIP() << "needs device pixel ratio 2";
+        ratio = Main().devicePixelRatioF();
+        if (ratio != 2.0 && ratio != 1.5) GTEST_SKIP() << "needs device pixel ratio 1.5 or 2";
     }
+    qreal ratio = 1;
 };
 
+TEST_F(HighDpiPicture, FrameComesFromTheDoubleSetAndCoversTheSpriteBoxExactly) {
+    const QSize device = QSize(230, 350) * ratio;
+    EXPECT_EQ(Sprite().size(), QSize(230, 350)) << "the box keeps its stage size";
+    for (int k : {0, 4, 8, 9}) {
+        SCOPED_TRACE(k);
+        ShowStage(StageWith(20, 30, k));
+        const QImage picture = Picture();
+        ASSERT_EQ(picture.size(), QSize(372, 473) * ratio);
+        QImage expected = FrameImage(k, qt::FrameSet::Double);
+        if (ratio == 2.0) {
+            EXPECT_EQ(expected.size(), device) << "shown unscaled";
+        } else {
+            expected = expected.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        const QPoint at = QPoint(20, 30) * ratio;
+        EXPECT_EQ(picture.copy(QRect(at, device)), expected);
+        // Nothing of it beyond the box.
+        int outside = 0;
+        for (int y = at.y() - 1; y <= at.y() + device.height(); ++y)
+            outside += (picture.pixel(at.x() - 1, y) != Black) + (picture.pixel(at.x() + device.width(), y) != Black);
+        for (int x = at.x(); x < at.x() + device.width(); ++x)
+            outside += (picture.pixel(x, at.y() - 1) != Black) + (picture.pixel(x, at.y() + device.height()) != Black);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(HighDpiPicture, StagePixelsAreDeviceIndependent) {
+    if (ratio != 2.0) GTEST_SKIP() << "samples device pixels at ratio 2";
     EXPECT_EQ(Client().size(), QSize(372, 473));
     EXPECT_DOUBLE_EQ(window->Screen().TwipsPerPixelX, 15);
     ShowStage(StageWith(20, 30, 3));
