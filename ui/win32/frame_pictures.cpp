@@ -1,5 +1,6 @@
 #include "ui/win32/frame_pictures.h"
 
+#include <objbase.h>
 #include <wincodec.h>
 
 #include "ui/win32/resource_ids.h"
@@ -74,31 +75,51 @@ HBITMAP Decode(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& si
 
 }  // namespace
 
+FrameSet FrameSetForDpi(UINT dpi) { return dpi >= 144 ? FrameSet::Double : FrameSet::Design; }
+
 FramePictures::~FramePictures() {
-    for (HBITMAP bitmap : bitmaps_) {
-        if (bitmap) DeleteObject(bitmap);
-    }
+    for (const Set& set : sets_)
+        for (HBITMAP bitmap : set.Bitmaps) {
+            if (bitmap) DeleteObject(bitmap);
+        }
 }
 
-bool FramePictures::Load(HINSTANCE instance) {
-    ComRef<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))))
-        return false;
-    bool all = true;
-    for (int k = 0; k < design::FrameCount; ++k) {
-        bitmaps_[k] = Decode(factory.Get(), instance, IDR_FRAME0 + k, sizes_[k]);
-        all = all && bitmaps_[k];
+bool FramePictures::UseDpi(UINT dpi) {
+    const FrameSet which = FrameSetForDpi(dpi);
+    Set& set = sets_[which == FrameSet::Double ? 1 : 0];
+    current_ = &set;
+    if (set.Decoded) {
+        for (HBITMAP bitmap : set.Bitmaps) {
+            if (!bitmap) return false;
+        }
+        return true;
     }
+    set.Decoded = true;
+    // The Imaging Component is a COM library; it is needed only for decoding.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    bool all = false;
+    {
+        ComRef<IWICImagingFactory> factory;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())))) {
+            all = true;
+            const int first = which == FrameSet::Double ? IDR_FRAME2X0 : IDR_FRAME0;
+            for (int k = 0; k < design::FrameCount; ++k) {
+                set.Bitmaps[k] = Decode(factory.Get(), instance_, first + k, set.Sizes[k]);
+                all = all && set.Bitmaps[k];
+            }
+        }
+    }
+    if (com) CoUninitialize();
     return all;
 }
 
 HBITMAP FramePictures::Frame(int index) const {
-    return index >= 0 && index < design::FrameCount ? bitmaps_[index] : nullptr;
+    return current_ && index >= 0 && index < design::FrameCount ? current_->Bitmaps[index] : nullptr;
 }
 
 SIZE FramePictures::Size(int index) const {
-    return index >= 0 && index < design::FrameCount ? sizes_[index] : SIZE{0, 0};
+    return current_ && index >= 0 && index < design::FrameCount ? current_->Sizes[index] : SIZE{0, 0};
 }
 
 }  // namespace mekkoro::win32

@@ -8,26 +8,45 @@
 
 namespace mekkoro::win32 {
 
-// The ten frames, decoded once at start-up from the program's own
-// resources into 32-bit DIB sections; they live until the program ends.
+// The two sets of frame pictures in the program's resources: the design
+// frames, and the same ten at twice the pixels each way for high-dpi
+// monitors.
+enum class FrameSet { Design, Double };
+
+// The set a window at this dpi shows: the 2x pictures from 144 dpi (150 %)
+// on, scaled down below 192 and up above it.
+FrameSet FrameSetForDpi(UINT dpi);
+
+// The frames, decoded into 32-bit DIB sections the first time a window at
+// a dpi that shows their set asks for them, so that a 96-dpi screen never
+// decodes the 2x set; they live until the program ends.
 class FramePictures {
 public:
-    FramePictures() = default;
+    explicit FramePictures(HINSTANCE instance) : instance_(instance) {}
     FramePictures(const FramePictures&) = delete;
     FramePictures& operator=(const FramePictures&) = delete;
     ~FramePictures();
 
-    // Needs COM initialised on this thread. False if any frame is missing
-    // or cannot be decoded.
-    bool Load(HINSTANCE instance);
+    // From now on Frame() and Size() answer from the set for this dpi,
+    // decoding it first if need be. False if any of its frames is missing
+    // or cannot be decoded; those show as the sprite box's black.
+    bool UseDpi(UINT dpi);
 
     // Null for an index outside 0 to 9.
     HBITMAP Frame(int index) const;
+    // In the picture's own pixels.
     SIZE Size(int index) const;
 
 private:
-    std::array<HBITMAP, design::FrameCount> bitmaps_{};
-    std::array<SIZE, design::FrameCount> sizes_{};
+    struct Set {
+        std::array<HBITMAP, design::FrameCount> Bitmaps{};
+        std::array<SIZE, design::FrameCount> Sizes{};
+        bool Decoded = false;
+    };
+
+    HINSTANCE instance_;
+    std::array<Set, 2> sets_;
+    const Set* current_ = nullptr;
 };
 
 }  // namespace mekkoro::win32

@@ -1,6 +1,5 @@
 // mekkoro.exe: the window Form1 and its message loop.
 
-#include <objbase.h>
 #include <windows.h>
 
 #include "clock/local_clock.h"
@@ -12,12 +11,8 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     using namespace mekkoro;
 
-    // The Imaging Component is a COM library; it is needed only for decoding.
-    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    win32::FramePictures frames;
-    // A frame that fails to decode shows as the sprite box's black.
-    frames.Load(instance);
-    if (com) CoUninitialize();
+    // Decoded by the window once it knows its monitor's dpi.
+    win32::FramePictures frames(instance);
 
     win32::Win32Form window(instance, frames);
     if (!window.Create()) return 1;

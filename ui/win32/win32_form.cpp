@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-Win32Form::Win32Form(HINSTANCE instance, const FramePictures& frames)
+Win32Form::Win32Form(HINSTANCE instance, FramePictures& frames)
     : instance_(instance), frames_(frames),
       datePlace_{design::DateBox.Place.Left / StageTwipsPerPixel,
                  design::DateBox.Place.Top / StageTwipsPerPixel},
@@ -203,9 +203,10 @@ void Win32Form::FitClientArea() {
     ApplyDpi();
 }
 
-// Everything that follows the monitor's resolution: fonts and the
+// Everything that follows the monitor's resolution: the frame set, fonts and the
 // children's places and sizes. The menu bar and frame follow by themselves.
 void Win32Form::ApplyDpi() {
+    frames_.UseDpi(dpi_);
     if (dateFont_) DeleteObject(dateFont_);
     if (timeFont_) DeleteObject(timeFont_);
     dateFont_ = CreateClockFont(design::DateBox.Font, dpi_);
@@ -412,8 +413,9 @@ void Win32Form::PaintSprite(HDC target, const RECT& area) const {
         const SIZE size = frames_.Size(index);
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, frame);
-        const int width = Px(size.cx);
-        const int height = Px(size.cy);
+        // Drawn at the sprite box's size, whichever set the picture is from.
+        const int width = Px(design::FrameWidth);
+        const int height = Px(design::FrameHeight);
         if (width == size.cx && height == size.cy) {
             BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
         } else {

@@ -17,7 +17,7 @@ namespace mekkoro::win32 {
 // window at any dpi.
 class Win32Form final : public FormWindow {
 public:
-    Win32Form(HINSTANCE instance, const FramePictures& frames);
+    Win32Form(HINSTANCE instance, FramePictures& frames);
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
     ~Win32Form() override;
@@ -71,7 +71,7 @@ private:
     HWND WindowOf(design::Control control) const;
 
     HINSTANCE instance_;
-    const FramePictures& frames_;
+    FramePictures& frames_;
     Form1* form_ = nullptr;
 
     HWND main_ = nullptr;

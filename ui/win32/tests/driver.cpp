@@ -6,6 +6,8 @@
 // Exits 0 only when every check passed.
 
 #include <windows.h>
+#include <objbase.h>
+#include <wincodec.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -168,24 +170,31 @@ void CheckResources(const std::wstring& exe) {
     }
     Check(iconOk, "icon: one 16x16 image in 16 colours", iconDetail);
 
-    int gifs = 0;
-    std::wstring bad;
-    for (int k = 0; k < design::FrameCount; ++k) {
-        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDR_FRAME0 + k), MAKEINTRESOURCEW(10));
-        const auto* data =
-            found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
-        const DWORD size = found ? SizeofResource(module, found) : 0;
-        const bool ok = data && size > 10 && std::memcmp(data, "GIF89a", 6) == 0 &&
-                        (data[6] | data[7] << 8) == design::FrameWidth &&
-                        (data[8] | data[9] << 8) == design::FrameHeight;
-        if (ok) {
-            ++gifs;
-        } else {
-            bad += L" " + std::to_wstring(k);
+    struct FrameSetCase {
+        const char* Name;
+        int FirstId;
+        int Scale;
+    };
+    for (const FrameSetCase& set : {FrameSetCase{"ten GIF89a frames of 230x350 embedded", IDR_FRAME0, 1},
+                                    FrameSetCase{"ten GIF89a 2x frames of 460x700 embedded", IDR_FRAME2X0, 2}}) {
+        int gifs = 0;
+        std::wstring bad;
+        for (int k = 0; k < design::FrameCount; ++k) {
+            HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(set.FirstId + k), MAKEINTRESOURCEW(10));
+            const auto* data =
+                found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+            const DWORD size = found ? SizeofResource(module, found) : 0;
+            const bool ok = data && size > 10 && std::memcmp(data, "GIF89a", 6) == 0 &&
+                            (data[6] | data[7] << 8) == design::FrameWidth * set.Scale &&
+                            (data[8] | data[9] << 8) == design::FrameHeight * set.Scale;
+            if (ok) {
+                ++gifs;
+            } else {
+                bad += L" " + std::to_wstring(k);
+            }
         }
+        Check(gifs == design::FrameCount, set.Name, bad.empty() ? L"" : L"bad:" + bad);
     }
-    Check(gifs == design::FrameCount, "ten GIF89a frames of 230x350 embedded",
-          bad.empty() ? L"" : L"bad:" + bad);
 
     HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     const auto* text =
@@ -631,6 +640,96 @@ void CheckFrameShown(const Program& p) {
           std::to_wstring(std::lround(lit * 100)) + L" % of its visible pixels lit");
 }
 
+// The frames of one set as the program's own decoder gives them, from the
+// program file's resources.
+std::vector<std::vector<DWORD>> DecodeFrames(const std::wstring& exe, int firstId, SIZE& size) {
+    std::vector<std::vector<DWORD>> frames;
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    IWICImagingFactory* factory = nullptr;
+    if (!module || FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+        if (module) FreeLibrary(module);
+        return frames;
+    }
+    for (int k = 0; k < design::FrameCount; ++k) {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(firstId + k), MAKEINTRESOURCEW(10));
+        auto* data = found ? static_cast<BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+        const DWORD bytes = found ? SizeofResource(module, found) : 0;
+        IWICStream* stream = nullptr;
+        IWICBitmapDecoder* decoder = nullptr;
+        IWICBitmapFrameDecode* frame = nullptr;
+        IWICFormatConverter* converter = nullptr;
+        UINT w = 0, h = 0;
+        std::vector<DWORD> pixels;
+        if (data && SUCCEEDED(factory->CreateStream(&stream)) &&
+            SUCCEEDED(stream->InitializeFromMemory(data, bytes)) &&
+            SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+            SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr,
+                                            0, WICBitmapPaletteTypeCustom)) &&
+            SUCCEEDED(converter->GetSize(&w, &h))) {
+            pixels.resize(static_cast<std::size_t>(w) * h);
+            if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, reinterpret_cast<BYTE*>(pixels.data()))))
+                pixels.clear();
+            for (DWORD& px : pixels) px &= 0xFFFFFF;
+            size = {static_cast<LONG>(w), static_cast<LONG>(h)};
+        }
+        for (IUnknown* u : {static_cast<IUnknown*>(converter), static_cast<IUnknown*>(frame),
+                            static_cast<IUnknown*>(decoder), static_cast<IUnknown*>(stream)})
+            if (u) u->Release();
+        frames.push_back(std::move(pixels));
+    }
+    factory->Release();
+    FreeLibrary(module);
+    return frames;
+}
+
+// At 96 dpi the sprite box shows the design frames pixel for pixel, at
+// 192 dpi the 2x frames: the picture in the box is one of that set's ten
+// exactly, wherever the box is visible. (At other resolutions the pictures
+// are scaled and no such check applies.)
+void CheckFrameSet(const Program& p, const std::wstring& exe) {
+    const bool doubled = p.Dpi >= 144;
+    if (p.Dpi != 96 && p.Dpi != 192) return;
+    SIZE size{};
+    const auto frames = DecodeFrames(exe, doubled ? IDR_FRAME2X0 : IDR_FRAME0, size);
+    const LONG expectedWidth = design::FrameWidth * (doubled ? 2 : 1);
+    const bool decoded = frames.size() == design::FrameCount && size.cx == expectedWidth;
+    double best = 0;
+    const bool shown = decoded && WaitFor(
+        [&] {
+            const RECT sprite = Program::Rect(p.Sprite);
+            if (sprite.right - sprite.left != size.cx || sprite.bottom - sprite.top != size.cy) return false;
+            RECT inside{};
+            const RECT client = p.Client();
+            if (!IntersectRect(&inside, &client, &sprite) ||
+                (inside.right - inside.left) * 2 < sprite.right - sprite.left)
+                return false;
+            const Capture c = CaptureScreen(inside);
+            if (Program::Rect(p.Sprite).left != sprite.left || Program::Rect(p.Sprite).top != sprite.top) return false;
+            // Leave out what the clock boxes cover.
+            const RECT date = Program::Rect(p.Date), time = Program::Rect(p.Time);
+            for (const auto& frame : frames) {
+                std::size_t same = 0, compared = 0;
+                for (LONG y = inside.top; y < inside.bottom; y += 2)
+                    for (LONG x = inside.left; x < inside.right; x += 2) {
+                        const POINT at{x, y};
+                        if (PtInRect(&date, at) || PtInRect(&time, at)) continue;
+                        ++compared;
+                        same += c.At(x, y) == frame[static_cast<std::size_t>((y - sprite.top) * size.cx + x - sprite.left)];
+                    }
+                if (compared > 0) best = std::max(best, static_cast<double>(same) / compared);
+            }
+            return best > 0.995;
+        },
+        8000, 30);
+    Check(shown, doubled ? "at 192 dpi the sprite box shows the 2x frames unscaled"
+                         : "at 96 dpi the sprite box shows the design frames unscaled",
+          decoded ? std::to_wstring(std::lround(best * 1000)) + L" in 1000 of its pixels match the best frame"
+                  : L"the frames did not decode");
+}
+
 void CheckJump(const Program& p) {
     const LONG start = Program::Rect(p.Sprite).top;
     p.Command(design::MenuItem::Jump);
@@ -854,6 +953,8 @@ std::wstring Folder(const std::wstring& path) {
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // For decoding the frames with the Imaging Component.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -934,6 +1035,7 @@ int wmain(int argc, wchar_t** argv) {
         CheckClockBoxes(p, probe);
         CheckBlackClient(p);
         CheckFrameShown(p);
+        CheckFrameSet(p, exe);
         CheckJump(p);
         CheckCannon(p, screenshot);
         CheckSizeLevels(p, probe);
