@@ -77,8 +77,10 @@ IndexedImage quantize(const RgbImage& image) {
     // Unused entries stay black.
     out.index.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        // Dithering must not speckle the backdrop.
-        out.index[i] = nearBlack(&image.rgb[i * 3]) ? 0 : newIndex[remapped[i]];
+        // Dithering must not speckle the backdrop; and a dark pixel whose
+        // nearest entry is near black is backdrop, drawn with black itself.
+        std::uint8_t k = nearBlack(&image.rgb[i * 3]) ? 0 : newIndex[remapped[i]];
+        out.index[i] = nearBlack(&out.palette[k * 3U]) ? 0 : k;
     }
     liq_result_destroy(res);
     liq_image_destroy(img);

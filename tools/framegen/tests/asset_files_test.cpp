@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,8 @@ struct FrameSet {
     const char* suffix;   // after the index in the file name
     int scale;
 };
+// Test names and failures print the set by its name.
+void PrintTo(const FrameSet& set, std::ostream* os) { *os << set.name; }
 constexpr FrameSet kDesign{"Design", "", 1};
 constexpr FrameSet kDouble{"Double", "@2x", 2};
 const FrameSet kSets[] = {kDesign, kDouble};

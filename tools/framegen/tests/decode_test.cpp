@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,8 @@ struct FrameSet {
     const char* suffix;
     int scale;
 };
+// Test names and failures print the set by its name.
+void PrintTo(const FrameSet& set, std::ostream* os) { *os << set.name; }
 const FrameSet kSets[] = {{"Design", "", 1}, {"Double", "@2x", 2}};
 
 class FrameDecoding : public testing::TestWithParam<std::tuple<FrameSet, int>> {

@@ -160,6 +160,21 @@ TEST(Quantize, KeepsTheGroundExactBlackAtIndexZero) {
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], src[k], 40);
         }
     }
+    // Dark pixels just above the clamp are drawn either with black itself
+    // or with an entry that is not near black: never a second near-black.
+    RgbImage dark = img;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 4; ++y) {
+            auto o = static_cast<std::size_t>((y * 64 + x) * 3);
+            dark.rgb[o] = static_cast<std::uint8_t>(5 + x % 3);
+            dark.rgb[o + 1] = static_cast<std::uint8_t>(4 + y % 2);
+            dark.rgb[o + 2] = 5;
+        }
+    IndexedImage qd = quantize(dark);
+    for (std::size_t i = 0; i < qd.index.size(); ++i) {
+        const std::uint8_t* c = &qd.palette[qd.index[i] * 3U];
+        if (qd.index[i] != 0) ASSERT_FALSE(c[0] <= 4 && c[1] <= 4 && c[2] <= 4) << "pixel " << i;
+    }
     // Same input, same bits.
     IndexedImage again = quantize(img);
     EXPECT_EQ(again.palette, q.palette);
