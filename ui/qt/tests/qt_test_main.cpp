@@ -1,4 +1,6 @@
-// GoogleTest with one QApplication on Qt's offscreen platform.
+// GoogleTest with one QApplication on Qt's offscreen platform, or on the
+// private Wayland compositor that a test started and names in
+// MEKKORO_TEST_WAYLAND_DISPLAY.
 
 #include <QApplication>
 
@@ -8,9 +10,15 @@
 
 int main(int argc, char** argv) {
     // Never the developer's display, whatever the environment says.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* wayland = std::getenv("MEKKORO_TEST_WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        setenv("WAYLAND_DISPLAY", wayland, 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
     unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // Tests close windows; the application must outlive them.
