@@ -38,6 +38,11 @@ def main():
                 return 1
             time.sleep(0.05)
         env["MEKKORO_TEST_WAYLAND_DISPLAY"] = socket
+        # The Wayland client library and the graphics plugins Qt loads for
+        # it keep memory for the life of the process; the offscreen runs of
+        # the same tests check the program's own for leaks.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         run = subprocess.run([tests, "--gtest_filter=HighDpi*"], env=env, capture_output=True,
                              text=True, timeout=120)
         print(run.stdout)
