@@ -434,7 +434,7 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge) {
         else m.emission = Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
         break;
     case Material::Cable: {
-        // Braided black sleeving; one line of each run in red.
+        // Braided black sleeving.
         float weave = 0.5f + 0.5f * std::sin((p.x + p.y + p.z) * 2200.0f) * std::sin((p.x - p.y + 0.5f * p.z) * 2200.0f);
         m.albedo = Vec3{0.035f, 0.035f, 0.038f} * (0.75f + 0.5f * weave);
         m.f0 = {0.045f, 0.045f, 0.045f};
@@ -532,7 +532,7 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
 
 // ------------------------------------------------------------ the image --
 struct Hdr {
-    int w = kFrameWidth, h = kFrameHeight;
+    int w, h;
     std::vector<Vec3> px;
     std::vector<float> depth;   // mean distance to the robot along the ray; 0 where none
     Hdr(int width, int height)
