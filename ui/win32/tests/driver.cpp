@@ -752,7 +752,11 @@ void CheckCannon(const Program& p, const std::wstring& screenshot) {
     bool beam = false, glow = false;
     Capture shot;
     const ULONGLONG end = GetTickCount64() + 20000;
-    while (!beam && GetTickCount64() < end) {
+    bool both = false;
+    // The beam lies on the window and the glow in the sprite box, which
+    // repaint one after the other: a capture between the two shows only one,
+    // so the look goes on until one capture shows both.
+    while (!both && GetTickCount64() < end) {
         p.Command(design::MenuItem::Canon);
         WaitFor(
             [&] {
@@ -771,10 +775,13 @@ void CheckCannon(const Program& p, const std::wstring& screenshot) {
                     }
                     return best;
                 };
-                beam = whiteRun(beamX) >= 20;
-                glow = whiteRun(glowX) >= 20;
-                if (beam) shot = c;
-                return beam;
+                const bool beamNow = whiteRun(beamX) >= 20;
+                const bool glowNow = whiteRun(glowX) >= 20;
+                beam = beam || beamNow;
+                glow = glow || glowNow;
+                if (beamNow) shot = c;  // the last, with both where one came
+                both = beamNow && glowNow;
+                return both;
             },
             1500, 10);
     }
