@@ -38,7 +38,7 @@ QString FrameResource(FrameSet set, int k) {
                                    : QStringLiteral(":/mekkoro/frames/%1.gif").arg(k);
 }
 
-std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
+std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio) {
     RegisterAssets();
     const FrameSet set = FrameSetFor(devicePixelRatio);
     const QSize shown = QSize(design::FrameWidth, design::FrameHeight) * devicePixelRatio;
@@ -69,7 +69,11 @@ std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
     }
     decode();
     for (std::thread& worker : workers) worker.join();
+    return images;
+}
 
+std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
+    std::array<QImage, design::FrameCount> images = LoadFrameImages(devicePixelRatio);
     std::array<QPixmap, design::FrameCount> frames;
     for (std::size_t k = 0; k < images.size(); ++k) frames[k] = QPixmap::fromImage(std::move(images[k]));
     return frames;

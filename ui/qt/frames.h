@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -30,6 +31,8 @@ QString FrameResource(FrameSet set, int k);
 // pixmap format, each exactly the sprite box's 230 x 350 stage pixels at
 // this ratio, so that drawing it later is a plain copy.
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio);
+// The same frames as images, for drawing elsewhere than through Qt.
+std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio);
 
 // The window icon from the program's resources.
 QString IconResource();

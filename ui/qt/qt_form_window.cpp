@@ -26,6 +26,7 @@
 #include "ui/qt/frames.h"
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11_frame.h"
+#include "ui/qt/x11_stage.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -75,6 +76,15 @@ QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
                             SceneScale));
 }
 
+// Stage pixels to device pixels of the X server's drawing.
+QRect DeviceOf(const StageRect& r, qreal ratio) { return QRectOf(ToDevice(r, ratio)); }
+
+// Enough device pixels to cover a client area of `size`.
+QSize DeviceSize(const QSize& size, qreal ratio) {
+    return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+                 static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
 Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
     if (screen == nullptr) return {};
     const double x = TwipsPerPixelAt(screen->logicalDotsPerInchX());
@@ -99,9 +109,13 @@ public:
     }
 
     void SetBeam(const std::optional<DeviceRect>& beam) { beam_ = beam; }
+    // From now on the X server draws everything here; Qt neither paints
+    // nor keeps pixels of it.
+    void LeaveToServer() { server_ = true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        if (server_) return;
         QPainter painter(this);
         for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
         if (!beam_) return;
@@ -119,6 +133,7 @@ protected:
 
 private:
     QtFormWindow& owner_;
+    bool server_ = false;
     std::optional<DeviceRect> beam_;
     QColor beamFill_;
     QColor beamBorder_;
@@ -139,6 +154,8 @@ public:
         glowFill_ = QApplication::palette().color(QPalette::Base);
     }
 
+    void LeaveToServer() { server_ = true; }
+
     // What it shows from the next paint on; the caller asks for the repaint.
     void Show(int frame, const QRect& glow) {
         frame_ = frame;
@@ -147,6 +164,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        if (server_) return;
         QPainter painter(this);
         if (frame_ >= 0 && frame_ < design::FrameCount) {
             const QPixmap& pixmap = frames_[static_cast<std::size_t>(frame_)];
@@ -168,6 +186,7 @@ protected:
 
 private:
     const std::array<QPixmap, design::FrameCount>& frames_;
+    bool server_ = false;
     int frame_ = NoFrame;
     QRect glow_;
     QColor glowFill_;
@@ -278,7 +297,6 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     window_->setWindowIcon(WindowIcon());
 
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
-    frames_ = LoadFrames(window_->devicePixelRatioF());
 
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
@@ -364,6 +382,8 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     if (bar->heightForWidth(client.width()) < 0)
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
+    UseServerOrQt();
+
     // Start-up reads the outer size before the window is first shown.
     announcedFrame_ = AskFrameExtents(*window_);
     frameExtentsPublished_ = PublishesFrameExtents();
@@ -387,7 +407,31 @@ QtFormWindow::~QtFormWindow() {
     timer1_.stop();
     timer2_.stop();
     form_ = nullptr;
+    xstage_.reset();
     delete window_;
+}
+
+void QtFormWindow::UseServerOrQt() {
+    const qreal ratio = window_->devicePixelRatioF();
+    std::array<QImage, design::FrameCount> images = LoadFrameImages(ratio);
+    const QPalette palette = QApplication::palette();
+    // One pixel to spare: a box whose edges round outwards shows black there.
+    const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
+    xstage_ = X11Stage::Create(*client_, images, sprite,
+                               {palette.color(QPalette::Base), palette.color(QPalette::Text),
+                                std::max(1, Pixels(design::BeamBorderPixels * ratio))});
+    if (xstage_ == nullptr) {
+        for (std::size_t k = 0; k < images.size(); ++k)
+            frames_[k] = QPixmap::fromImage(std::move(images[k]));
+        return;
+    }
+    client_->LeaveToServer();
+    sprite_->LeaveToServer();
+    // The clock boxes become X windows of their own so that they stay in
+    // front of the stage.
+    date_->setAttribute(Qt::WA_NativeWindow);
+    time_->setAttribute(Qt::WA_NativeWindow);
+    xstage_->Resize(DeviceSize(client_->size(), ratio));
 }
 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
@@ -553,6 +597,18 @@ void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }
 void QtFormWindow::StartTimer1() { timer1_.start(); }
 
 void QtFormWindow::ShowScene(const Scene& scene) {
+    if (xstage_ != nullptr) {
+        const qreal ratio = window_->devicePixelRatioF();
+        QRect glow;
+        if (scene.Cannon1) {
+            const StageRect& oval = scene.Cannon1->Oval;
+            glow = DeviceOf({scene.Mekkoro.Left + oval.Left, scene.Mekkoro.Top + oval.Top,
+                             oval.Width, oval.Height}, ratio);
+        }
+        xstage_->Show({scene.Frame, DeviceOf(scene.Mekkoro, ratio), glow,
+                       scene.Cannon2 ? DeviceOf(*scene.Cannon2, ratio) : QRect()});
+        return;
+    }
     const SceneChanges changes = ChangesBetween(shown_, scene, SceneScale);
     shown_ = scene;
     if (changes.MoveSprite) sprite_->move(changes.MoveSprite->Left, changes.MoveSprite->Top);
@@ -610,6 +666,8 @@ void QtFormWindow::OnTimer2() {
 }
 
 void QtFormWindow::OnResize() {
+    if (xstage_ != nullptr)
+        xstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
     if (form_ != nullptr) form_->Resize();
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class QMainWindow;
 class QWidget;
 
 namespace mekkoro::qt {
+
+class X11Stage;
 
 class QtFormWindow : public FormWindow {
 public:
@@ -39,6 +42,9 @@ public:
     void Show();
 
     QMainWindow& Window();
+    // Whether the X server draws the stage (the xcb platform on a TrueColor
+    // visual) rather than Qt.
+    bool ServerDrawsStage() const { return xstage_ != nullptr; }
 
     // FormWindow
     PixelSize ClientSize() const override;
@@ -73,6 +79,8 @@ private:
     friend class ClientArea;
     friend class MainWindow;
 
+    // The stage drawn by the X server where it can, else by Qt.
+    void UseServerOrQt();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
@@ -100,8 +108,9 @@ private:
     QTimer timer1_;
     QTimer timer2_;
 
-    std::array<QPixmap, design::FrameCount> frames_;
-    std::optional<Scene> shown_;  // what the window shows; none before the first scene
+    std::array<QPixmap, design::FrameCount> frames_;  // only where Qt draws the stage
+    std::unique_ptr<X11Stage> xstage_;
+    std::optional<Scene> shown_;  // what Qt shows; none before the first scene
     mutable QMargins normalFrame_;
     std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
     bool frameExtentsPublished_ = false;
