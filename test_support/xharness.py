@@ -236,7 +236,7 @@ class Program:
                 ids = self.session.x("xdotool", "search", "--all", "--onlyvisible",
                                      "--pid", str(pid)).split()
                 if ids:
-                    self.wid = ids[-1]
+                    self.wid = top_level(self.session.x, ids)
                     self.window_pid = pid
                     return self.wid
             time.sleep(0.05)
@@ -311,6 +311,17 @@ class Program:
 
     def wm_state(self, action, *props):
         self.session.x("wmctrl", "-i", "-r", self.wid, "-b", ",".join((action,) + props))
+
+
+def top_level(run, ids):
+    """Of the X windows `ids` of one program, its top-level window: the
+    one captioned. The program's native child windows (the stage's clock
+    boxes on X) carry the same process id but no caption. `run` runs an X
+    client and returns its output."""
+    for wid in ids:
+        if CAPTION in run("xprop", "-id", wid, "WM_NAME"):
+            return wid
+    return ids[0] if ids else None
 
 
 def map_state(session, wid):

@@ -90,7 +90,11 @@ TEST_F(PictureTest, TicksDrawTheFrameAtTheSpriteBox) {
     const Stage& stage = form->stage();
     ASSERT_EQ(stage.Mekkoro.Frame, 1);
     const QPoint at(30, qRound(stage.Mekkoro.Top));
-    ASSERT_EQ(Sprite().pos(), at);
+    // Where the server draws the stage, the sprite box widget stays put and
+    // only keeps the focus.
+    if (!window->ServerDrawsStage()) {
+        ASSERT_EQ(Sprite().pos(), at);
+    }
     const QImage picture = Picture();
     EXPECT_EQ(FrameMismatches(picture, 1, at), 0);
     // Where the box was before, only black is left.
@@ -163,6 +167,7 @@ TEST_F(PictureTest, OrderedCannonShowsTheBeamRightOfTheSprite) {
 }
 
 TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
+    if (window->ServerDrawsStage()) GTEST_SKIP() << "Qt paints no sprite box here";
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -255,13 +260,8 @@ TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
 // The sprite box paints only what has changed since its last paint into
 // the window; what the window shows must be what a full repaint draws.
 TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
-    const auto onScreen = [this] {
-        QCoreApplication::processEvents();
-        const QPoint at = Client().mapTo(&Main(), QPoint(0, 0));
-        return Main().screen()->grabWindow(Main().winId()).toImage()
-            .convertToFormat(QImage::Format_RGB32).copy(QRect(at, Client().size()));
-    };
-    ASSERT_EQ(onScreen(), Picture());
+    const auto onScreen = [this] { return OnScreen(); };
+    ASSERT_EQ(onScreen(), FullRepaint());
     std::srand(7);
     const auto pick = [](int from, int to) { return from + std::rand() % (to - from + 1); };
     for (int step = 0; step < 120; ++step) {
@@ -287,7 +287,7 @@ TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
                 stage.Mekkoro.Frame = pick(0, 9);
         }
         ShowStage(stage);
-        ASSERT_EQ(onScreen(), Picture()) << "step " << step;
+        ASSERT_EQ(onScreen(), FullRepaint()) << "step " << step;
         if (step % 10 == 9) Tick(5);
     }
 }
@@ -335,9 +335,8 @@ TEST_F(HighDpiPicture, StagePixelsAreDeviceIndependent) {
     EXPECT_EQ(Client().size(), QSize(372, 473));
     EXPECT_DOUBLE_EQ(window->Screen().TwipsPerPixelX, 15);
     ShowStage(StageWith(20, 30, 3));
-    QCoreApplication::processEvents();
-    const QImage picture = Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(picture.size(), QSize(744, 946));
+    const QImage picture = Picture();
+    ASSERT_EQ(picture.size(), QSize(372, 473) * ratio);
     // The frame fills the box at twice the pixels, smoothly scaled: each
     // device pixel is close to the frame pixel it comes from.
     const QImage frame = FrameImage(3);
@@ -345,14 +344,28 @@ TEST_F(HighDpiPicture, StagePixelsAreDeviceIndependent) {
     for (int y = 0; y < 350; y += 7)
         for (int x = 0; x < 230; x += 5) {
             const QRgb want = frame.pixel(x, y);
-            const QRgb got = picture.pixel(2 * (20 + x) + 1, 2 * (30 + y) + 1);
+            const QRgb got = picture.pixel(int(ratio * (20 + x) + ratio / 2),
+                                           int(ratio * (30 + y) + ratio / 2));
             ++compared;
             if (std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
                     std::abs(qBlue(want) - qBlue(got)) > 120)
                 ++far;
         }
     EXPECT_LT(far, compared / 20) << far << " of " << compared;
-    EXPECT_EQ(picture.pixel(2 * 19, 2 * 200), Black) << "left of the box";
+    EXPECT_EQ(picture.pixel(int(ratio * 19), int(ratio * 200)), Black) << "left of the box";
+}
+
+TEST_F(HighDpiPicture, WindowShowsWhatAFullRepaintDraws) {
+    Stage stage = StageWith(100, 60, 8);
+    stage.Cannon1 = {136, 65, true};
+    stage.Cannon2 = {300, 60 + 181.5, 28000, 86, true};
+    ShowStage(stage);
+    const QImage shown = Picture();
+    if (window->ServerDrawsStage()) EXPECT_EQ(shown, FullRepaint());
+    const int row = int((60 + 181.5 + 43) * ratio);
+    EXPECT_EQ(shown.pixel(int(ratio * 340), row), BeamFill()) << "the beam right of the box";
+    EXPECT_EQ(shown.pixel(int(ratio * 329), row), BeamFill()) << "the glow at the box's edge";
+    EXPECT_EQ(shown.pixel(int(ratio * 340), int(ratio * (60 + 181.5)) - 2), Black) << "above the beam";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "clock/tests/clock_fakes.h"
 #include "ui/form1.h"
 #include "ui/qt/tests/test_window.h"
+#include "ui/qt/tests/x_display.h"
 #include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
@@ -54,10 +56,31 @@ protected:
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) window->OnTimer1();
     }
-    // What the client area shows now, in its own pixels.
+    // What the client area shows now, in its own pixels (device pixels on
+    // a high-dpi screen). Where the X server draws the stage, that is what
+    // the server holds; elsewhere what Qt paints.
     QImage Picture() {
+        if (window->ServerDrawsStage()) return OnScreen();
         QCoreApplication::processEvents();
         return Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // What the display shows of the client area, once every request and
+    // event before has been dealt with.
+    QImage OnScreen() {
+        SettleX();
+        const QPoint at = Client().mapTo(&Main(), QPoint(0, 0));
+        const QImage shot = Main().screen()->grabWindow(Main().winId()).toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = Main().devicePixelRatioF();
+        if (ratio == 1.0) return shot.copy(QRect(at, Client().size()));
+        return shot.copy(QRect(at * ratio, Client().size() * ratio));
+    }
+    // What a full repaint draws: the stage window cleared and exposed
+    // whole by the server, or Qt's own rendering.
+    QImage FullRepaint() {
+        if (!window->ServerDrawsStage()) return Picture();
+        ExposeAll(Client());
+        return OnScreen();
     }
 
     SteadyRandom random;

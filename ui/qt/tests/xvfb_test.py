@@ -115,7 +115,7 @@ def main():
         wid = wait_for(lambda: x(env, "xdotool", "search", "--pid", str(probe.proc.pid),
                                  "--name", "メッコロ").split())
         check(bool(wid), "the window is on the display, captioned メッコロ")
-        wid = wid[-1]
+        wid = xharness.top_level(lambda *a: x(env, *a), wid)
         wait_for(lambda: frame_extents(env, wid))
         check(frame_extents(env, wid) is not None, "openbox frames the window")
         r = probe.report()
@@ -200,9 +200,10 @@ def main():
                                   "--name", "メッコロ").split(), 10)
         check(bool(wid2), "mekkoro opens its window")
         if wid2:
-            wait_for(lambda: frame_extents(env, wid2[-1]))
+            wid2 = xharness.top_level(lambda *a: x(env, *a), wid2)
+            wait_for(lambda: frame_extents(env, wid2))
             time.sleep(0.3)
-            key(env, wid2[-1], "alt+F4")
+            key(env, wid2, "alt+F4")
         try:
             out, err = program.communicate(timeout=5)
             check(program.returncode == 0,
