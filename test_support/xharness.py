@@ -235,8 +235,9 @@ class Program:
             for pid in [self.pid] + descendants(self.pid):
                 ids = self.session.x("xdotool", "search", "--all", "--onlyvisible",
                                      "--pid", str(pid)).split()
-                if ids:
-                    self.wid = top_level(self.session.x, ids)
+                wid = top_level(self.session.x, ids, strict=True)
+                if wid:
+                    self.wid = wid
                     self.window_pid = pid
                     return self.wid
             time.sleep(0.05)
@@ -313,15 +314,15 @@ class Program:
         self.session.x("wmctrl", "-i", "-r", self.wid, "-b", ",".join((action,) + props))
 
 
-def top_level(run, ids):
+def top_level(run, ids, strict=False):
     """Of the X windows `ids` of one program, its top-level window: the
-    one captioned. The program's native child windows (the stage's clock
-    boxes on X) carry the same process id but no caption. `run` runs an X
-    client and returns its output."""
+    one captioned. The program's native child windows (the clock boxes in
+    front of the stage on X) carry the same process id but another name.
+    `run` runs an X client and returns its output."""
     for wid in ids:
-        if CAPTION in run("xprop", "-id", wid, "WM_NAME"):
+        if run("xdotool", "getwindowname", wid).strip() == CAPTION:
             return wid
-    return ids[0] if ids else None
+    return None if strict or not ids else ids[0]
 
 
 def map_state(session, wid):

@@ -361,7 +361,9 @@ TEST_F(HighDpiPicture, WindowShowsWhatAFullRepaintDraws) {
     stage.Cannon2 = {300, 60 + 181.5, 28000, 86, true};
     ShowStage(stage);
     const QImage shown = Picture();
-    if (window->ServerDrawsStage()) EXPECT_EQ(shown, FullRepaint());
+    if (window->ServerDrawsStage()) {
+        EXPECT_EQ(shown, FullRepaint());
+    }
     const int row = int((60 + 181.5 + 43) * ratio);
     EXPECT_EQ(shown.pixel(int(ratio * 340), row), BeamFill()) << "the beam right of the box";
     EXPECT_EQ(shown.pixel(int(ratio * 329), row), BeamFill()) << "the glow at the box's edge";
