@@ -257,6 +257,53 @@ TEST_F(PictureTest, ClockBoxesShowEveryNewTextAndWhatTheUserTyped) {
     EXPECT_NE(typed.copy(QRect(QPoint(0, 0), Date().size())), ticked.copy(QRect(QPoint(0, 0), Date().size())));
 }
 
+// What a plain line edit of the box's settings draws for `text`, unfocused.
+QImage PlainBox(const QLineEdit& box, const QString& text) {
+    QLineEdit plain;
+    plain.setFrame(false);
+    plain.setTextMargins(0, 0, 0, 0);
+    plain.setPalette(box.palette());
+    plain.setFont(box.font());
+    plain.setAlignment(box.alignment());
+    plain.resize(box.size());
+    plain.setText(text);
+    return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The time box puts most seconds' pictures together from earlier ones;
+// each must be what the box would draw.
+TEST_F(PictureTest, TimeBoxShowsEverySecondAsItsOwnDrawingWould) {
+    struct Case {
+        const char* name;
+        std::uint16_t hour, minute, second;
+    };
+    // Most rows show a second already seen in an earlier minute: those the
+    // box puts together.
+    const Case cases[] = {
+        {"the next second", 9, 5, 8},        {"and the next", 9, 5, 9},
+        {"ten seconds on", 9, 5, 10},        {"eleven", 9, 5, 11},
+        {"the next minute", 9, 6, 0},        {"a second seen before", 9, 6, 8},
+        {"and the next", 9, 6, 9},           {"and the next", 9, 6, 10},
+        {"and the next", 9, 6, 11},          {"a second new to it", 9, 6, 12},
+        {"the next hour", 10, 0, 0},         {"seen in the first minute", 10, 0, 9},
+        {"and after", 10, 0, 10},            {"and after", 10, 0, 11},
+        {"back to the first minute", 9, 5, 8}, {"and on", 9, 5, 9},
+        {"before midnight", 23, 59, 59},     {"midnight", 0, 0, 0},
+        {"seen at the start", 0, 0, 8},      {"ones", 11, 11, 11},
+        {"seen ones", 11, 11, 9},            {"and tens", 11, 11, 10},
+    };
+    for (const Case& c : cases) {
+        clock.reading.Hour = c.hour;
+        clock.reading.Minute = c.minute;
+        clock.reading.Second = c.second;
+        window->OnTimer2();
+        const QString text = QString::asprintf("  %02d:%02d:%02d", c.hour, c.minute, c.second);
+        ASSERT_EQ(Time().text(), text) << c.name;
+        const QImage shown = Picture().copy(Time().geometry());
+        EXPECT_EQ(shown, PlainBox(Time(), text)) << c.name << ": " << text.toStdString();
+    }
+}
+
 // The sprite box paints only what has changed since its last paint into
 // the window; what the window shows must be what a full repaint draws.
 TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
