@@ -128,18 +128,27 @@ def sample(proc_pid, xvfb_pid, seconds, mover):
     return (100.0 * (c1 - c0) / CLK_TCK / (t1 - t0), 100.0 * (x1 - x0) / CLK_TCK / (t1 - t0))
 
 
-def side_by_side(build, seconds):
+def programs(build, before=None):
+    """The programs set side by side: this build's, an older build's where
+    one is named (Qt drawing the stage), oneko and the plain Qt floor."""
+    rows = [("mekkoro", [os.path.join(build, "ui", "qt", "mekkoro")])]
+    if before:
+        rows.append(("before", [os.path.join(before, "ui", "qt", "mekkoro")]))
+    rows += [("oneko", [shutil.which("oneko") or "/usr/games/oneko"]),
+             ("floor", [os.path.join(build, "bench", "floor", "mekkoro-floor")])]
+    return rows
+
+
+def side_by_side(build, seconds, before=None):
     say("\n== side by side under one Xvfb with openbox, %.0f s each, animating" % seconds)
-    programs = [("mekkoro", [os.path.join(build, "ui", "qt", "mekkoro")]),
-                ("oneko", [shutil.which("oneko") or "/usr/games/oneko"]),
-                ("floor", [os.path.join(build, "bench", "floor", "mekkoro-floor")])]
+    programs_ = programs(build, before)
     rows = {}
     rng = random.Random(5)
     with xh.XSession() as s:
         def mover():
             # oneko chases the pointer; the others do not mind it.
             s.x("xdotool", "mousemove", str(rng.randint(50, 1200)), str(rng.randint(50, 950)))
-        for name, argv in programs:
+        for name, argv in programs_:
             p = s.start(argv, wait_window=False)
             time.sleep(3)
             cpu, xcpu = sample(p.pid, s.xvfb.pid, seconds, mover)
@@ -151,14 +160,128 @@ def side_by_side(build, seconds):
     for name, (cpu, xcpu, rss, anon) in rows.items():
         say("%-8s %10.3f %10.3f %12d %12d" % (name, cpu, xcpu, rss, anon))
         figures["%s CPU %%" % name] = cpu
+        figures["%s Xvfb CPU %%" % name] = xcpu
         figures["%s VmRSS kB" % name] = rss
         figures["%s RssAnon kB" % name] = anon
     m = rows["mekkoro"]
+    ratio = lambda a, b: a / b if b else float("inf")
     for other in ("oneko", "floor"):
         o = rows[other]
-        ratio = lambda a, b: a / b if b else float("inf")
-        say("mekkoro / %-6s CPU x%.2f   VmRSS x%.2f   RssAnon x%.2f"
-            % (other, ratio(m[0], o[0]), ratio(m[2], o[2]), ratio(m[3], o[3])))
+        say("mekkoro / %-6s CPU x%.2f   CPU with Xvfb x%.2f   VmRSS x%.2f   RssAnon x%.2f"
+            % (other, ratio(m[0], o[0]), ratio(m[0] + m[1], o[0] + o[1]), ratio(m[2], o[2]),
+               ratio(m[3], o[3])))
+    o = rows["oneko"]
+    figures["mekkoro+Xvfb / oneko+Xvfb CPU"] = ratio(m[0] + m[1], o[0] + o[1])
+
+
+def start_xvfb_under_callgrind(out, screen="1280x1024x24"):
+    """Xvfb run by callgrind, on a display of its own; returns the process
+    and its environment once it takes clients."""
+    rng = random.SystemRandom()
+    for _ in range(10):
+        number = rng.randrange(200, 30000)
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        display = ":%d" % number
+        proc = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                 "Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp",
+                                 "-dpi", "96", "-noreset"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = xh.clean_env()
+        env["DISPLAY"] = display
+        end = time.monotonic() + 90
+        while proc.poll() is None and time.monotonic() < end:
+            if subprocess.run(["xprop", "-root", "-len", "1"], env=env,
+                              capture_output=True).returncode == 0:
+                return proc, env
+            time.sleep(0.2)
+        proc.kill()
+        proc.wait()
+    raise RuntimeError("Xvfb did not start under callgrind")
+
+
+def newest_dump(out, after):
+    dumps = [f for f in glob.glob(out + ".*") if os.path.getmtime(f) >= after]
+    return max(dumps, key=os.path.getmtime) if dumps else None
+
+
+def instructions_on_x(build, seconds, warmup, before=None):
+    say("\n== instructions per tick on X: the program and the X server, each under callgrind "
+        "(one Xvfb 1280x1024x24 with openbox; zeroed %.0f s after start, dumped %.0f s later)"
+        % (warmup, seconds))
+    say("   a tick is one of mekkoro's Timer1 ticks; for oneko and the floor, 60 ms of the run")
+    rows = {}
+    rng = random.Random(5)
+    with tempfile.TemporaryDirectory() as tmp:
+        xout = os.path.join(tmp, "xvfb.out")
+        xvfb, env = start_xvfb_under_callgrind(xout)
+        env["XDG_RUNTIME_DIR"] = tmp
+        openbox = None
+        try:
+            openbox = xh.start_openbox(env)
+            for name, argv in programs(build, before):
+                out = os.path.join(tmp, "%s.out" % name)
+                proc = subprocess.Popen(["valgrind", "--tool=callgrind",
+                                         "--callgrind-out-file=" + out] + argv, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    end = time.monotonic() + warmup
+                    while time.monotonic() < end:
+                        subprocess.run(["xdotool", "mousemove", str(rng.randint(50, 1200)),
+                                        str(rng.randint(50, 950))], env=env, capture_output=True)
+                        time.sleep(2)
+                    for pid in (proc.pid, xvfb.pid):
+                        subprocess.run(["callgrind_control", "-z", str(pid)], capture_output=True)
+                    started = time.time()
+                    end = time.monotonic() + seconds
+                    while time.monotonic() < end:
+                        subprocess.run(["xdotool", "mousemove", str(rng.randint(50, 1200)),
+                                        str(rng.randint(50, 950))], env=env, capture_output=True)
+                        time.sleep(min(2.0, max(0.0, end - time.monotonic())))
+                    for pid in (proc.pid, xvfb.pid):
+                        subprocess.run(["callgrind_control", "-d", str(pid)], capture_output=True)
+                    time.sleep(2)
+                finally:
+                    proc.kill()
+                    proc.wait()
+                ticks_60ms = seconds / 0.060
+                mine = newest_dump(out, started)
+                server = newest_dump(xout, started)
+                total, calls = callgrind_totals(mine) if mine else (0, 0)
+                xtotal = callgrind_totals(server)[0] if server else 0
+                per = total / calls if calls else total / ticks_60ms
+                rows[name] = (per, xtotal / ticks_60ms)
+                time.sleep(1)
+        finally:
+            for p in (openbox, xvfb):
+                if p is not None and p.poll() is None:
+                    p.kill()
+                    p.wait()
+    say("%-8s %16s %16s %16s" % ("", "program Ir/tick", "X server Ir/tick", "together"))
+    for name, (mine, server) in rows.items():
+        say("%-8s %16.0f %16.0f %16.0f" % (name, mine, server, mine + server))
+        figures["%s instructions per tick on X" % name] = mine
+        figures["%s X server instructions per tick" % name] = server
+
+
+def memory(build, warmup=6, screen="3840x2160x24"):
+    say("\n== resident memory at the start size and maximised, one Xvfb %s with openbox" % screen)
+    with xh.XSession(screen=screen) as s:
+        p = s.start([os.path.join(build, "ui", "qt", "mekkoro")])
+        time.sleep(warmup)
+        start = p.status()
+        p.wm_state("add", "maximized_vert", "maximized_horz")
+        time.sleep(warmup)
+        big = p.geometry()
+        maxi = p.status()
+        p.stop()
+    for label, st in (("start size", start), ("maximised %dx%d" % (big["width"], big["height"]), maxi)):
+        say("%-22s VmRSS %6d kB   RssAnon %6d kB   RssFile %6d kB   RssShmem %6d kB"
+            % (label, st["VmRSS"], st["RssAnon"], st["RssFile"], st["RssShmem"]))
+    figures["VmRSS kB at start size"] = start["VmRSS"]
+    figures["RssAnon kB at start size"] = start["RssAnon"]
+    figures["VmRSS kB maximised"] = maxi["VmRSS"]
+    figures["RssAnon kB maximised"] = maxi["RssAnon"]
 
 
 def startup(build, runs):
@@ -206,12 +329,18 @@ def main():
     parser.add_argument("--cadence-seconds", type=float, default=300)
     parser.add_argument("--callgrind-seconds", type=float, default=30)
     parser.add_argument("--startup-runs", type=int, default=9)
+    parser.add_argument("--warmup-seconds", type=float, default=70,
+                        help="before the X measurement starts; the clock's pictures take a minute")
+    parser.add_argument("--before", help="an older build to set beside this one")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    before = os.path.abspath(args.before) if args.before else None
     machine()
     walker(build)
     instructions(build, args.callgrind_seconds)
-    side_by_side(build, args.side_seconds)
+    instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
+    side_by_side(build, args.side_seconds, before)
+    memory(build)
     startup(build, args.startup_runs)
     cadence(build, args.cadence_seconds)
     say("\n== figures")

@@ -25,6 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frames.h"
 #include "ui/qt/window_icon.h"
@@ -520,6 +524,12 @@ void QtFormWindow::UseServerOrQt() {
             frames_[k] = QPixmap::fromImage(std::move(images[k]));
         return;
     }
+    // The frames now live in the server alone. Their decoding ran on
+    // threads whose freed memory the allocator would otherwise keep.
+    images = {};
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     client_->LeaveToServer();
     sprite_->LeaveToServer();
     // The clock boxes become X windows of their own so that they stay in
