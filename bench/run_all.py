@@ -209,7 +209,9 @@ def instructions_on_x(build, seconds, warmup, before=None):
     say("\n== instructions per tick on X: the program and the X server, each under callgrind "
         "(one Xvfb 1280x1024x24 with openbox; zeroed %.0f s after start, dumped %.0f s later)"
         % (warmup, seconds))
-    say("   a tick is one of mekkoro's Timer1 ticks; for oneko and the floor, 60 ms of the run")
+    say("   a tick is one of mekkoro's Timer1 ticks; for the others, 60 ms of the run. Only oneko")
+    say("   has the pointer moved (it chases it), through one xdotool connection every 2 s; the")
+    say("   X server's work for that alone, measured with no program, is taken off its figure")
     rows = {}
     rng = random.Random(5)
     with tempfile.TemporaryDirectory() as tmp:
@@ -219,25 +221,29 @@ def instructions_on_x(build, seconds, warmup, before=None):
         openbox = None
         try:
             openbox = xh.start_openbox(env)
-            for name, argv in programs(build, before):
+            runs = programs(build, before) + [("pointer", ["sleep", "infinity"])]
+            for name, argv in runs:
                 out = os.path.join(tmp, "%s.out" % name)
-                proc = subprocess.Popen(["valgrind", "--tool=callgrind",
-                                         "--callgrind-out-file=" + out] + argv, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                try:
-                    end = time.monotonic() + warmup
+                moves = name in ("oneko", "pointer")
+                wrapped = argv if name == "pointer" else \
+                    ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + argv
+                proc = subprocess.Popen(wrapped, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+                def wait(seconds_):
+                    end = time.monotonic() + seconds_
                     while time.monotonic() < end:
-                        subprocess.run(["xdotool", "mousemove", str(rng.randint(50, 1200)),
-                                        str(rng.randint(50, 950))], env=env, capture_output=True)
-                        time.sleep(2)
+                        if moves:
+                            subprocess.run(["xdotool", "mousemove", str(rng.randint(50, 1200)),
+                                            str(rng.randint(50, 950))], env=env,
+                                           capture_output=True)
+                        time.sleep(min(2.0, max(0.0, end - time.monotonic())))
+                try:
+                    wait(warmup if name != "pointer" else 5)
                     for pid in (proc.pid, xvfb.pid):
                         subprocess.run(["callgrind_control", "-z", str(pid)], capture_output=True)
                     started = time.time()
-                    end = time.monotonic() + seconds
-                    while time.monotonic() < end:
-                        subprocess.run(["xdotool", "mousemove", str(rng.randint(50, 1200)),
-                                        str(rng.randint(50, 950))], env=env, capture_output=True)
-                        time.sleep(min(2.0, max(0.0, end - time.monotonic())))
+                    wait(seconds)
                     for pid in (proc.pid, xvfb.pid):
                         subprocess.run(["callgrind_control", "-d", str(pid)], capture_output=True)
                     time.sleep(2)
@@ -250,8 +256,11 @@ def instructions_on_x(build, seconds, warmup, before=None):
                 total, calls = callgrind_totals(mine) if mine else (0, 0)
                 xtotal = callgrind_totals(server)[0] if server else 0
                 per = total / calls if calls else total / ticks_60ms
-                rows[name] = (per, xtotal / ticks_60ms)
+                rows[name] = (per if name != "pointer" else 0, xtotal / ticks_60ms)
                 time.sleep(1)
+            pointer = rows.pop("pointer")[1]
+            rows["oneko"] = (rows["oneko"][0], max(0.0, rows["oneko"][1] - pointer))
+            say("the pointer's moves alone cost the X server %.0f instructions per 60 ms" % pointer)
         finally:
             for p in (openbox, xvfb):
                 if p is not None and p.poll() is None:
@@ -282,6 +291,62 @@ def memory(build, warmup=6, screen="3840x2160x24"):
     figures["RssAnon kB at start size"] = start["RssAnon"]
     figures["VmRSS kB maximised"] = maxi["VmRSS"]
     figures["RssAnon kB maximised"] = maxi["RssAnon"]
+
+
+def pids_named(name):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except OSError:
+                continue
+            if any(a.endswith(name.encode()) for a in argv[:1]):
+                found.append(int(entry))
+    return found
+
+
+def wine(build_win32, seconds):
+    say("\n== the Windows program under Wine, %.0f s animating (one Xvfb with openbox)" % seconds)
+    exe = os.path.join(build_win32, "ui", "win32", "mekkoro.exe")
+    if not os.path.exists(exe) or not shutil.which("wine"):
+        say("not measured: %s or wine missing (scripts/build-windows)" % exe)
+        return
+    with xh.XSession() as s, tempfile.TemporaryDirectory() as tmp:
+        env = dict(s.env, WINEPREFIX=os.path.join(tmp, "prefix"), WINEARCH="win64",
+                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        subprocess.run(["wineboot", "--init"], env=env, capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, capture_output=True, timeout=120)
+        before = set(pids_named("mekkoro.exe"))
+        proc = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(8)
+            program = [p for p in pids_named("mekkoro.exe") if p not in before]
+            server = pids_named("wineserver")
+            if not program:
+                say("mekkoro.exe did not start")
+                return
+            watched = {"mekkoro.exe": program[0], "Xvfb": s.xvfb.pid}
+            if server:
+                watched["wineserver"] = server[-1]
+            c0 = {k: xh.cpu_ticks(v) for k, v in watched.items()}
+            t0 = time.monotonic()
+            time.sleep(seconds)
+            c1 = {k: xh.cpu_ticks(v) for k, v in watched.items()}
+            t1 = time.monotonic()
+            with open("/proc/%d/status" % program[0]) as f:
+                rss = [l.split()[1] for l in f if l.startswith("VmRSS:")][0]
+        finally:
+            subprocess.run(["wineserver", "-k"], env=env, capture_output=True, timeout=60)
+            proc.kill()
+            proc.wait()
+    for name in watched:
+        share = 100.0 * (c1[name] - c0[name]) / CLK_TCK / (t1 - t0)
+        say("%-12s CPU %.3f %% of one core" % (name, share))
+        figures["wine %s CPU %%" % name] = share
+    say("mekkoro.exe VmRSS %s kB" % rss)
 
 
 def startup(build, runs):
@@ -332,6 +397,8 @@ def main():
     parser.add_argument("--warmup-seconds", type=float, default=70,
                         help="before the X measurement starts; the clock's pictures take a minute")
     parser.add_argument("--before", help="an older build to set beside this one")
+    parser.add_argument("--win32-build", default=os.path.join(ROOT, "build-win32"))
+    parser.add_argument("--wine-seconds", type=float, default=60)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
@@ -341,6 +408,7 @@ def main():
     instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
     side_by_side(build, args.side_seconds, before)
     memory(build)
+    wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)
     cadence(build, args.cadence_seconds)
     say("\n== figures")

@@ -293,8 +293,8 @@ private:
         const QString head = key.Text.left(colon + 1);
         // The tail's glyphs look the same wherever they start at the same
         // fraction of a pixel.
-        qreal fraction = 0;
-        const int column = SplitColumn(head, key.Ratio, &fraction);
+        qreal fraction = headFraction_;
+        const int column = head == head_ ? headColumn_ : SplitColumn(head, key.Ratio, &fraction);
         const QString tail =
             key.Text.mid(colon + 1) + QLatin1Char('@') + QString::number(std::lround(fraction * 64));
         const auto known = tails_.constFind(tail);
@@ -317,6 +317,8 @@ private:
         cache_ = Render();
         key_ = key;
         head_ = head;
+        headColumn_ = column;
+        headFraction_ = fraction;
         headPicture_ = cache_;
         // Sixty seconds at a few places each, and whatever a user typed:
         // kept few.
@@ -366,7 +368,9 @@ private:
     bool rendering_ = false;
     bool refreshQueued_ = false;
     int checksLeft_ = 3;  // -1: put nothing together
-    QString head_;
+    QString head_;  // the latest text's part up to its last colon, and where it ends
+    int headColumn_ = 0;
+    qreal headFraction_ = 0;
     QImage headPicture_;
     QHash<QString, QImage> tails_;
 };
