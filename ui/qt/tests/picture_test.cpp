@@ -40,9 +40,6 @@ protected:
         return wrong;
     }
 
-    // What a tick would show of this stage.
-    void ShowStage(const Stage& stage) { window->ShowScene(form->SceneOf(stage)); }
-
     // A stage with the sprite box at (left, top) showing a frame.
     Stage StageWith(double left, double top, int frame) {
         Stage stage = form->stage();

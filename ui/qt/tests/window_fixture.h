@@ -53,6 +53,9 @@ protected:
         return *Bar().actions().at(static_cast<int>(item));
     }
 
+    // What a tick would show of this stage.
+    void ShowStage(const Stage& stage) { window->ShowScene(form->SceneOf(stage)); }
+
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) window->OnTimer1();
     }

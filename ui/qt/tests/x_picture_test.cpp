@@ -81,16 +81,24 @@ TEST_F(XPictureTest, ServerDrawsTheStageOnlyOnVisualsItCanSendFramesIn) {
     EXPECT_EQ(window->ServerDrawsStage(), depth == 24 || depth == 32) << "depth " << depth;
     if (window->ServerDrawsStage()) return;
     // Qt's painting, as the display shows it: each colour as near as the
-    // visual comes.
+    // visual comes. (The clock text's anti-aliasing is blended at the
+    // display's depth, so only the panel's blue is compared there.)
     ShowStage(Busy());
     const QImage shown = OnScreen();
     const QImage painted = Picture();
     ASSERT_EQ(shown.size(), painted.size());
+    const QRect panel = Date().geometry() | Time().geometry();
     int far = 0;
+    QRect where;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            if (!Shows(shown.pixel(x, y), painted.pixel(x, y))) ++far;
-    EXPECT_EQ(far, 0) << "depth " << depth;
+            if (!panel.contains(x, y) && !Shows(shown.pixel(x, y), painted.pixel(x, y))) {
+                ++far;
+                where |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(far, 0) << "depth " << depth << ", within " << where.x() << "," << where.y() << " "
+                      << where.width() << "x" << where.height();
+    EXPECT_TRUE(Shows(shown.pixel(panel.right(), panel.bottom()), 0xff0000c0u)) << "the panel's blue";
 }
 
 TEST_F(XPictureTest, MaximisedTheStageCoversTheWholeClientArea) {
