@@ -71,6 +71,10 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
     // The faces hold every character the clock writes (the tests check
     // it): no merging from other fonts, and so no search for them.
     font.setStyleStrategy(QFont::NoFontMerging);
+    // Whole-pixel advances: the time box's text then starts each second's
+    // digits at the same fraction of a pixel whatever the minutes before
+    // them, so the pictures of earlier seconds can be reused.
+    if (box == design::ClockBox::Time) font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
