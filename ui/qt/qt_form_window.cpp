@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -400,6 +401,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     window_->setWindowIcon(WindowIcon());
 
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
+    // The frames decode while the widgets are made.
+    std::future<std::array<QImage, design::FrameCount>> frames =
+        std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
 
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
@@ -485,7 +489,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     if (bar->heightForWidth(client.width()) < 0)
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
-    UseServerOrQt();
+    UseServerOrQt(frames.get());
 
     // Start-up reads the outer size before the window is first shown.
     announcedFrame_ = AskFrameExtents(*window_);
@@ -514,9 +518,8 @@ QtFormWindow::~QtFormWindow() {
     delete window_;
 }
 
-void QtFormWindow::UseServerOrQt() {
+void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) {
     const qreal ratio = window_->devicePixelRatioF();
-    std::array<QImage, design::FrameCount> images = LoadFrameImages(ratio);
     const QPalette palette = QApplication::palette();
     // One pixel to spare: a box whose edges round outwards shows black there.
     const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);

@@ -5,6 +5,7 @@
 // and the two clock boxes. It translates Qt's events into Form1's handlers
 // and draws the stage; it decides nothing itself.
 
+#include <QImage>
 #include <QMargins>
 #include <QPixmap>
 #include <QRect>
@@ -80,7 +81,7 @@ private:
     friend class MainWindow;
 
     // The stage drawn by the X server where it can, else by Qt.
-    void UseServerOrQt();
+    void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
