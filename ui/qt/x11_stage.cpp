@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/scene.h"
+
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
@@ -206,12 +208,16 @@ private:
 
     QRect Area() const { return QRect(QPoint(0, 0), size_); }
 
-    // The beam cut to a little more than the window: its border still
-    // falls outside there, and no coordinate leaves 16 bits.
-    QRect BeamOuter(const QRect& beam) const {
-        const int m = borderWidth_ + 1;
-        return beam & Area().adjusted(-m, -m, m, m);
+    // The beam cut to a little more than the window, as both windows cut
+    // it: its border still falls outside there, and no coordinate leaves
+    // 16 bits. The whole of it is border colour, then the inside fill.
+    BeamFills Beam(const QRect& beam) const {
+        if (beam.isEmpty()) return {};
+        return BeamFillsOf(DeviceRect{beam.left(), beam.top(), beam.right() + 1, beam.bottom() + 1},
+                           borderWidth_, DeviceRect{0, 0, size_.width(), size_.height()});
     }
+    static QRect QRectOf(const DeviceRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+    QRect BeamOuter(const QRect& beam) const { return QRectOf(Beam(beam).Border); }
 
     void Paint(const QRect& area) {
         const QRect cut = area & Area();
@@ -225,8 +231,9 @@ private:
     void Background(const QRect& area) {
         const QRect visible = area & Area();
         if (visible.isEmpty()) return;
-        const QRect outer = BeamOuter(shown_.Beam);
-        const QRect inner = outer.adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+        const BeamFills fills = Beam(shown_.Beam);
+        const QRect outer = QRectOf(fills.Border);
+        const QRect inner = QRectOf(fills.Inside);
         const int b = borderWidth_;
         const std::array<QRect, 4> edges{
             QRect(outer.left(), outer.top(), outer.width(), b),
