@@ -1,9 +1,34 @@
-"""Drives mekkoro-probe over its line protocol (see ui/qt/tests/probe.cpp)."""
+"""Drives mekkoro-probe over its line protocol (see ui/qt/tests/probe.cpp),
+and the ok/FAIL lines and exit status the scripts that drive it report."""
 
 import select
 import subprocess
 import tempfile
 import time
+
+import xharness
+
+# ctest's status for a test that cannot run here.
+SKIP = 77
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def run_failed(error):
+    """An exception that ended the run early, as one failure; the report
+    must still come out."""
+    check(False, "the run went through (%s: %s)" % (type(error).__name__, error))
+
+
+def summary():
+    """Prints the failure count; the script's exit status."""
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
 
 
 class Probe:
@@ -49,12 +74,17 @@ class Probe:
                 return r
             time.sleep(0.05)
 
-    def alive(self):
-        return self.proc.poll() is None
+    def quit(self, timeout):
+        """Asks the probe to close; its exit status, or None if it still
+        runs after timeout seconds."""
+        self.send("quit")
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
 
-    def stderr(self):
-        self.err.seek(0)
-        return self.err.read().decode(errors="replace")
+    alive = xharness.Program.alive
+    stderr = xharness.Program.stderr
 
     def stop(self):
         if self.proc.poll() is None:

@@ -27,16 +27,9 @@ class WestonSession:
         self.log = None
         self.env = None
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+    # Starts in _start, and whatever happens stops in close.
+    __enter__ = xharness.XSession.__enter__
+    __exit__ = xharness.XSession.__exit__
 
     def _start(self):
         runtime = os.path.join(self.tmp.name, "runtime")

@@ -7,13 +7,13 @@ stops both by their process ids, whatever happens."""
 import argparse
 import os
 import re
-import select
 import signal
 import subprocess
 import sys
 import time
 
 import xharness
+from probe_client import Probe
 
 failures = []
 
@@ -22,36 +22,6 @@ def check(ok, what):
     print(("ok    " if ok else "FAIL  ") + what, flush=True)
     if not ok:
         failures.append(what)
-
-
-class Probe:
-    def __init__(self, path, env):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     env=env, text=True, bufsize=1)
-
-    def line(self, timeout=5.0):
-        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
-        if not ready:
-            raise RuntimeError("probe said nothing for %.0f s" % timeout)
-        text = self.proc.stdout.readline()
-        if not text:
-            raise RuntimeError("probe ended")
-        return text.strip()
-
-    def expect(self, word, timeout=5.0):
-        while True:
-            text = self.line(timeout)
-            if text.split()[0] == word:
-                return text
-
-    def send(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-
-    def report(self):
-        self.send("report")
-        text = self.expect("report")
-        return dict(part.split("=", 1) for part in text.split()[1:])
 
 
 def x(env, *args):
@@ -186,11 +156,7 @@ def main():
         subprocess.run(["import", "-window", "root", shot], env=env, timeout=20)
         check(os.path.exists(shot), "screenshot written to " + shot)
 
-        probe.send("quit")
-        try:
-            code = probe.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            code = None
+        code = probe.quit(timeout=5)
         check(code == 0, "closing ends the probe at once with status 0 (got %s)" % code)
 
         # The shipped program: opens its window and ends on Alt+F4.

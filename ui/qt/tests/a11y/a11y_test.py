@@ -17,19 +17,11 @@ import time
 import warnings
 
 import xharness as xh
+from probe_client import SKIP, check, summary
 
 # The interface getters are deprecated in newer AT-SPI but the ones every
 # version has.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
-
-SKIP = 77
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def tree(node, depth=0):
@@ -171,8 +163,7 @@ def main():
         p.proc.terminate()
         check(xh_wait(p) == 0, "the program ends with status 0 on close")
         check(p.stderr() == "", "nothing printed (%r)" % p.stderr()[-300:])
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return summary()
 
 
 def xh_wait(p, timeout=10):

@@ -14,16 +14,7 @@ import sys
 import time
 
 import wlharness
-from probe_client import Probe
-
-SKIP = 77
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+from probe_client import SKIP, Probe, check, run_failed, summary
 
 
 # ＋ and － in turn, three round trips between levels 0 and 1, then one
@@ -68,10 +59,9 @@ def main():
                 check(probe.proc.wait(timeout=15) == 0, "the probe ends with status 0")
             finally:
                 probe.stop()
-    except Exception as error:  # the report must still come out
-        check(False, "the run went through (%s: %s)" % (type(error).__name__, error))
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    except Exception as error:
+        run_failed(error)
+    return summary()
 
 
 if __name__ == "__main__":

@@ -16,18 +16,10 @@ import sys
 import time
 
 import wlharness
-from probe_client import Probe
+from probe_client import SKIP, Probe, check, failures, run_failed, summary
 
-SKIP = 77
 LEVEL0 = "391x520"
 LEVEL1 = "704x586"
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def at_size(size):
@@ -84,11 +76,7 @@ def size_steps(probe, weston):
             check(False, "%s: the probe (%s) and weston (%s) still run"
                   % (name, probe.proc.returncode, weston.proc.returncode))
             return
-    probe.send("quit")
-    try:
-        code = probe.proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        code = None
+    code = probe.quit(timeout=10)
     check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
     said = probe.stderr()
     check("error" not in said.lower(), "no protocol error (%r)" % said[-400:])
@@ -153,10 +141,9 @@ def main():
             if failures:
                 print("weston said: %s" % weston.said()[-1500:])
         compositor_dies(args.program)
-    except Exception as error:  # the report must still come out
-        check(False, "the run went through (%s: %s)" % (type(error).__name__, error))
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    except Exception as error:
+        run_failed(error)
+    return summary()
 
 
 if __name__ == "__main__":
