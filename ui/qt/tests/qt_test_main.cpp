@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/qt/application_setup.h"
+
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -27,6 +29,9 @@ int main(int argc, char** argv) {
         unsetenv("DISPLAY");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // As the program does: above all, no bus daemon launched for the
+    // accessibility bridge when the session has no bus.
+    mekkoro::qt::PrepareApplication();
     QApplication app(argc, argv);
     // Tests close windows; the application must outlive them.
     QApplication::setQuitOnLastWindowClosed(false);
