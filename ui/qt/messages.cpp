@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -12,6 +13,9 @@ namespace mekkoro::qt {
 namespace {
 
 bool everything = false;
+// Qt's main thread and its Wayland event thread may each see the
+// connection break and warn; the user is told once.
+std::atomic_flag connectionLossSaid = ATOMIC_FLAG_INIT;
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
@@ -26,7 +30,8 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     // Qt on Wayland ends the process with _exit right after this warning,
     // from its event thread; no exit handler runs, so the line is said here.
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection"))) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection")) &&
+        !connectionLossSaid.test_and_set()) {
         const QByteArray name = qgetenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "mekkoro: lost the connection to the display (Wayland compositor %s)\n",
                      name.isEmpty() ? "wayland-0" : name.constData());
