@@ -102,13 +102,32 @@ def program_run(program, weston):
     check(out == "" and err == "", "mekkoro prints nothing (%r %r)" % (out[-200:], err[-300:]))
 
 
+def thread_names(pid):
+    names = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                names.append(f.read().strip())
+    except OSError:
+        pass
+    return names
+
+
 def compositor_dies(program):
     """weston ends under the running program: one line saying the display
     connection was lost, status 1."""
     with wlharness.WestonSession() as weston:
         prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
-        time.sleep(2)
+        # The compositor must go while the window is up, not while Qt is
+        # still connecting, which takes longer on a loaded machine or under
+        # the sanitizers: Qt's Wayland event threads exist once it is
+        # connected.
+        end = time.monotonic() + 30
+        while time.monotonic() < end and prog.poll() is None \
+                and "WaylandEventThr" not in thread_names(prog.pid):
+            time.sleep(0.1)
+        time.sleep(1.5)
         weston.close()
         try:
             out, err = prog.communicate(timeout=15)
