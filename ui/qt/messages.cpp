@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -13,9 +13,6 @@ namespace mekkoro::qt {
 namespace {
 
 bool everything = false;
-// Qt's main thread and its Wayland event thread may each see the
-// connection break and warn; the user is told once.
-std::atomic_flag connectionLossSaid = ATOMIC_FLAG_INIT;
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
@@ -30,12 +27,11 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     // Qt on Wayland ends the process with _exit right after this warning,
     // from its event thread; no exit handler runs, so the line is said here.
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection")) &&
-        !connectionLossSaid.test_and_set()) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection"))) {
         const QByteArray name = qgetenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "mekkoro: lost the connection to the display (Wayland compositor %s)\n",
-                     name.isEmpty() ? "wayland-0" : name.constData());
-        std::fflush(stderr);
+        const QByteArray display = "(Wayland compositor " +
+                                   (name.isEmpty() ? QByteArray("wayland-0") : name) + ")";
+        SayConnectionLost(display.constData());
     }
     if (everything) {
         std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
@@ -45,6 +41,16 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 }
 
 }  // namespace
+
+void SayConnectionLost(const char* display) {
+    static std::mutex mutex;
+    static bool said = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (said) return;
+    std::fprintf(stderr, "mekkoro: lost the connection to the display %s\n", display);
+    std::fflush(stderr);
+    said = true;
+}
 
 void InstallMessageHandler() {
     everything = !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");

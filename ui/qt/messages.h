@@ -9,4 +9,9 @@ namespace mekkoro::qt {
 // an abort and its core dump.
 void InstallMessageHandler();
 
+// Says, once for the whole run, that the display connection was lost.
+// Qt's main thread and its Wayland event thread may both find it out and
+// end the process right after; a second caller waits until the line is out.
+void SayConnectionLost(const char* display);
+
 }  // namespace mekkoro::qt

@@ -1,5 +1,7 @@
 #include "ui/qt/session_end.h"
 
+#include "ui/qt/messages.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -64,8 +66,7 @@ void SayIfLost() {
 #ifdef MEKKORO_HAVE_XCB
     if (xConnection != nullptr && xcb_connection_has_error(xConnection) == 0) return;
 #endif
-    std::fprintf(stderr, "mekkoro: lost the connection to the display %s\n", display.c_str());
-    std::fflush(stderr);
+    SayConnectionLost(display.c_str());
 }
 
 }  // namespace
