@@ -1,12 +1,12 @@
 #include "ui/qt/display_check.h"
 
+#include "ui/qt/unix_socket.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #ifdef MEKKORO_HAVE_XCB
@@ -78,16 +78,10 @@ std::optional<std::string> XProblem(const DisplayEnvironment& env, const Display
 }
 
 bool WaylandAnswers(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectUnixSocket(path);
     if (fd < 0) return false;
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return connected;
+    return true;
 }
 
 XAnswer ConnectX(const char* display) {

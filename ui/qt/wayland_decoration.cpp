@@ -1,12 +1,13 @@
 #include "ui/qt/wayland_decoration.h"
 
+#include "ui/qt/unix_socket.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace mekkoro::qt {
@@ -75,18 +76,13 @@ Announced ReadAnnouncements(const std::vector<std::uint8_t>& events, std::uint32
 }
 
 bool CompositorDrawsFrames(const std::string& socketPath) {
-    sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectUnixSocket(socketPath);
     if (fd < 0) return false;
     constexpr std::uint32_t registry = 2;
     constexpr std::uint32_t callback = 3;
     Announced announced;
     const std::vector<std::uint8_t> ask = AskForAnnouncements(registry, callback);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+    if (::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
         std::vector<std::uint8_t> events;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (!announced.Complete) {
