@@ -127,7 +127,9 @@ TEST_P(FrameFile, BlackIsIndexZeroAndTheOnlyNearBlackEntryUsed) {
     for (std::uint8_t px : g.images[0].pixels) used[px] = true;
     for (std::size_t i = 1; i < 256; ++i) {
         std::array<int, 3> c{g.globalTable[i * 3], g.globalTable[i * 3 + 1], g.globalTable[i * 3 + 2]};
-        if (used[i]) EXPECT_FALSE(isBlack(c)) << "entry " << i << " is near black";
+        if (used[i]) {
+            EXPECT_FALSE(isBlack(c)) << "entry " << i << " is near black";
+        }
     }
 }
 
@@ -255,10 +257,10 @@ TEST_P(FrameSetContent, EveryFrameIsDistinctAndTheSquatVariantsStayClose) {
     auto diff = [this](int a, int b) {
         const auto& da = frame(a).rgb;
         const auto& db = frame(b).rgb;
-        double s = 0;
+        double sum = 0;
         for (std::size_t i = 0; i < da.size() && i < db.size(); ++i)
-            for (std::size_t k = 0; k < 3; ++k) s += std::abs(da[i][k] - db[i][k]);
-        return s / static_cast<double>(da.size() * 3);
+            for (std::size_t k = 0; k < 3; ++k) sum += std::abs(da[i][k] - db[i][k]);
+        return sum / static_cast<double>(da.size() * 3);
     };
     for (int a = 0; a < 10; ++a)
         for (int b = a + 1; b < 10; ++b) EXPECT_GT(diff(a, b), 0.2) << a << " vs " << b;
@@ -268,7 +270,7 @@ TEST_P(FrameSetContent, EveryFrameIsDistinctAndTheSquatVariantsStayClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, FrameSetContent, testing::ValuesIn(kSets),
-                         [](const testing::TestParamInfo<FrameSet>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FrameSet>& set) { return std::string(set.param.name); });
 
 // ------------------------------------------------------------------- icon --
 std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, int n) {

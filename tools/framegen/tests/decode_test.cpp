@@ -112,9 +112,9 @@ TEST_P(FrameDecoding, GiflibSeesTheSamePictureAndNoExtensions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFrames, FrameDecoding, testing::Combine(testing::ValuesIn(kSets), testing::Range(0, 10)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const auto& frame) {
+                             return std::string(std::get<0>(frame.param).name) + "_" +
+                                    std::to_string(std::get<1>(frame.param));
                          });
 
 TEST(IconDecoding, QtReadsTheIconAsSixteenBySixteen) {

@@ -173,7 +173,9 @@ TEST(Quantize, KeepsTheGroundExactBlackAtIndexZero) {
     IndexedImage qd = quantize(dark);
     for (std::size_t i = 0; i < qd.index.size(); ++i) {
         const std::uint8_t* c = &qd.palette[qd.index[i] * 3U];
-        if (qd.index[i] != 0) ASSERT_FALSE(c[0] <= 4 && c[1] <= 4 && c[2] <= 4) << "pixel " << i;
+        if (qd.index[i] != 0) {
+            ASSERT_FALSE(c[0] <= 4 && c[1] <= 4 && c[2] <= 4) << "pixel " << i;
+        }
     }
     // Same input, same bits.
     IndexedImage again = quantize(img);
