@@ -398,12 +398,11 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     qputenv("QT_NO_FAST_MOVE", "1");
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
-    window_->setWindowIcon(WindowIcon());
 
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
-    // The frames decode while the widgets are made.
-    std::future<std::array<QImage, design::FrameCount>> frames =
-        std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
+    // The frames decode while the widgets are made and start-up runs; the
+    // stage needs them only once the window is about to be shown.
+    pendingFrames_ = std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
 
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
@@ -489,8 +488,6 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
     if (bar->heightForWidth(client.width()) < 0)
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
-    UseServerOrQt(frames.get());
-
     // Start-up reads the outer size before the window is first shown.
     announcedFrame_ = AskFrameExtents(*window_);
     frameExtentsPublished_ = PublishesFrameExtents();
@@ -523,7 +520,7 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     const QPalette palette = QApplication::palette();
     // One pixel to spare: a box whose edges round outwards shows black there.
     const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
-    xstage_ = X11Stage::Create(*client_, images, sprite,
+    xstage_ = X11Stage::Create(*client_,
                                {palette.color(QPalette::Base), palette.color(QPalette::Text),
                                 std::max(1, Pixels(design::BeamBorderPixels * ratio))});
     if (xstage_ == nullptr) {
@@ -531,12 +528,18 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
             frames_[k] = QPixmap::fromImage(std::move(images[k]));
         return;
     }
-    // The frames now live in the server alone. Their decoding ran on
-    // threads whose freed memory the allocator would otherwise keep.
-    images = {};
+    // Sending the frames takes a while; the window is shown first, and
+    // the first tick is a whole interval after start-up.
+    QTimer::singleShot(0, window_, [this, images = std::move(images), sprite]() mutable {
+        if (xstage_ == nullptr) return;
+        xstage_->Upload(images, sprite);
+        // The frames now live in the server alone. Their decoding ran on
+        // threads whose freed memory the allocator would otherwise keep.
+        images = {};
 #ifdef __GLIBC__
-    malloc_trim(0);
+        malloc_trim(0);
 #endif
+    });
     client_->LeaveToServer();
     sprite_->LeaveToServer();
     // The clock boxes become X windows of their own so that they stay in
@@ -549,6 +552,14 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
 
 void QtFormWindow::Show() {
+    // What only the shown window needs is done here, after start-up, so
+    // that start-up and with it Timer1 begin as early as they can.
+    if (pendingFrames_.valid()) {
+        window_->setWindowIcon(WindowIcon());
+        UseServerOrQt(pendingFrames_.get());
+        if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
+            ShowScene(*scene);
+    }
     window_->show();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
@@ -709,6 +720,12 @@ void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }
 void QtFormWindow::StartTimer1() { timer1_.start(); }
 
 void QtFormWindow::ShowScene(const Scene& scene) {
+    // Until the window is first shown it is not yet known who draws the
+    // stage; the scene waits for it.
+    if (pendingFrames_.valid()) {
+        waitingScene_ = scene;
+        return;
+    }
     if (xstage_ != nullptr) {
         const qreal ratio = window_->devicePixelRatioF();
         QRect glow;

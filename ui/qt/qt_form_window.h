@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -110,6 +111,9 @@ private:
     QTimer timer2_;
 
     std::array<QPixmap, design::FrameCount> frames_;  // only where Qt draws the stage
+    // The frames being decoded, until the window is first shown.
+    std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
+    std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
     std::optional<Scene> shown_;  // what Qt shows; none before the first scene
     mutable QMargins normalFrame_;

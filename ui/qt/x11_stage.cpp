@@ -107,6 +107,8 @@ public:
         glow_ = MakeGc(colours.Fill);
         borderWidth_ = std::max(1, colours.BorderWidth);
         QCoreApplication::instance()->installNativeEventFilter(this);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
     }
 
     ~XcbStage() override {
@@ -120,7 +122,7 @@ public:
 
     // Each frame into a pixmap the sprite box's size, sent in strips that
     // stay within the server's request size.
-    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) {
+    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
         spriteSize_ = sprite;
         QImage picture(sprite, QImage::Format_RGB32);
         const std::size_t maxBytes =
@@ -147,8 +149,9 @@ public:
                               picture.constScanLine(top));
             }
         }
-        xcb_map_window(connection_, window_);
-        xcb_flush(connection_);
+        // A tick may have come before the frames.
+        Sprite(shown_.Sprite & Area());
+        Send();
     }
 
     void Resize(QSize device) override {
@@ -310,13 +313,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11Stage> X11Stage::Create(QWidget& client,
-                                           const std::array<QImage, design::FrameCount>& frames,
-                                           QSize sprite, const StageColours& colours) {
+std::unique_ptr<X11Stage> X11Stage::Create(QWidget& client, const StageColours& colours) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr || sprite.isEmpty()) return nullptr;
+    if (connection == nullptr) return nullptr;
     // The visual is the top-level window's; only once it suits is the
     // client area given an X window of its own to hold the stage.
     QWidget* top = client.window();
@@ -344,15 +345,12 @@ std::unique_ptr<X11Stage> X11Stage::Create(QWidget& client,
     // and the rest stay drawn by Qt into the top-level window.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     const auto parent = static_cast<xcb_window_t>(client.winId());
-    auto stage = std::make_unique<XcbStage>(connection, parent, depth, colours);
-    stage->Upload(frames, sprite);
-    return stage;
+    return std::make_unique<XcbStage>(connection, parent, depth, colours);
 }
 
 #else
 
-std::unique_ptr<X11Stage> X11Stage::Create(QWidget&, const std::array<QImage, design::FrameCount>&,
-                                           QSize, const StageColours&) {
+std::unique_ptr<X11Stage> X11Stage::Create(QWidget&, const StageColours&) {
     return nullptr;
 }
 

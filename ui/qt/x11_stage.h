@@ -41,13 +41,14 @@ class X11Stage {
 public:
     // The stage window for `client`, or nothing where the platform is not
     // xcb or the client area's visual is not a 24- or 32-bit TrueColor one
-    // whose pixels the frames can be sent in as they are. `frames` are
-    // drawn unscaled at the top-left of pixmaps `sprite` device pixels
-    // large, black where the box is larger; they may be freed afterwards.
-    static std::unique_ptr<X11Stage> Create(QWidget& client,
-                                            const std::array<QImage, design::FrameCount>& frames,
-                                            QSize sprite, const StageColours& colours);
+    // whose pixels the frames can be sent in as they are.
+    static std::unique_ptr<X11Stage> Create(QWidget& client, const StageColours& colours);
     virtual ~X11Stage() = default;
+
+    // Sends the frames to the server, drawn unscaled at the top-left of
+    // pixmaps `sprite` device pixels large, black where the box is larger;
+    // they may be freed afterwards. Until then the sprite box is black.
+    virtual void Upload(const std::array<QImage, design::FrameCount>& frames, QSize sprite) = 0;
 
     // The client area's size in device pixels.
     virtual void Resize(QSize device) = 0;
