@@ -355,15 +355,25 @@ def startup(build, runs):
     if not os.path.exists(tool):
         say("mekkoro-first-frame was not built (XCB headers missing)")
         return
+    # The floor shows its picture on its first 60 ms tick, as the program
+    # shows its first frame: what any Qt window takes to get that far.
+    programs_ = [("mekkoro", os.path.join(build, "ui", "qt", "mekkoro")),
+                 ("floor", os.path.join(build, "bench", "floor", "mekkoro-floor"))]
     with xh.XSession(wm=False) as s:
-        r = subprocess.run([tool, "--runs", str(runs), os.path.join(build, "ui", "qt", "mekkoro")],
-                           env=s.env, capture_output=True, text=True, timeout=60 + 15 * runs)
-    out = r.stdout
-    say(out.rstrip() or "mekkoro-first-frame failed (%d): %s" % (r.returncode, r.stderr.strip()))
-    m = re.search(r"median mapped_ms ([\d.-]+) panel_ms ([\d.-]+) frame_ms ([\d.-]+)", out)
-    if m:
-        figures["start-up to first frame ms (median)"] = float(m.group(3))
-        figures["start-up to window shown ms (median)"] = float(m.group(2))
+        for name, program in programs_:
+            r = subprocess.run([tool, "--runs", str(runs), program],
+                               env=s.env, capture_output=True, text=True, timeout=60 + 15 * runs)
+            out = r.stdout
+            say("%s:" % name)
+            say(out.rstrip() or "mekkoro-first-frame failed (%d): %s" % (r.returncode, r.stderr.strip()))
+            m = re.search(r"median mapped_ms ([\d.-]+) panel_ms ([\d.-]+) frame_ms ([\d.-]+)", out)
+            if not m:
+                continue
+            if name == "mekkoro":
+                figures["start-up to first frame ms (median)"] = float(m.group(3))
+                figures["start-up to window shown ms (median)"] = float(m.group(2))
+            else:
+                figures["floor start-up to first frame ms (median)"] = float(m.group(3))
 
 
 def cadence(build, seconds):

@@ -1,6 +1,7 @@
 // mekkoro-floor: the least a Qt window can do to show what this program
 // shows: a black window of the same design size with one 230 x 350 picture
-// that moves every 60 ms. The benchmarks set the program against it.
+// that moves every 60 ms, shown from the first tick on, as the program
+// shows its first frame. The benchmarks set the program against it.
 
 #include <QApplication>
 #include <QLabel>
@@ -29,14 +30,16 @@ int main(int argc, char** argv) {
     QLabel sprite(&window);
     sprite.setPixmap(picture);
     sprite.resize(230, 350);
+    sprite.hide();
 
-    int x = -230;
+    int x = -10;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         x += 10;
         if (x > window.width()) x = -230;
         sprite.move(x, 60);
+        sprite.show();
     });
     timer.start(60);
     window.show();

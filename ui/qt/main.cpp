@@ -8,6 +8,7 @@
 #include "ui/form1.h"
 #include "ui/qt/application_setup.h"
 #include "ui/qt/display_check.h"
+#include "ui/qt/font_configuration.h"
 #include "ui/qt/messages.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/session_end.h"
@@ -26,7 +27,9 @@ int main(int, char** argv) {
     // so options such as -platform or -style are not taken from it either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    mekkoro::qt::FontConfigurationReader fonts;
     QApplication app(qtArgc, qtArgv);
+    fonts.Wait();
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
 

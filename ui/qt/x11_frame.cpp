@@ -67,7 +67,6 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr) return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (screen == nullptr) return std::nullopt;
 
@@ -80,6 +79,8 @@ std::optional<QMargins> AskFrameExtents(QWidget& window) {
     if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
         !Supported(connection, screen->root, supported, request))
         return std::nullopt;
+    // Only a window manager that answers needs the window made this early.
+    const auto id = static_cast<xcb_window_t>(window.winId());
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
