@@ -136,6 +136,11 @@ def programs(build, before=None):
         rows.append(("before", [os.path.join(before, "ui", "qt", "mekkoro")]))
     rows += [("oneko", [shutil.which("oneko") or "/usr/games/oneko"]),
              ("floor", [os.path.join(build, "bench", "floor", "mekkoro-floor")])]
+    # The stage's own X requests with no toolkit: what the X server's share
+    # cannot go below.
+    xcb_floor = os.path.join(build, "bench", "floor", "mekkoro-xcb-floor")
+    if os.path.exists(xcb_floor):
+        rows.append(("xcbfloor", [xcb_floor]))
     return rows
 
 
@@ -165,7 +170,9 @@ def side_by_side(build, seconds, before=None):
         figures["%s RssAnon kB" % name] = anon
     m = rows["mekkoro"]
     ratio = lambda a, b: a / b if b else float("inf")
-    for other in ("oneko", "floor"):
+    for other in ("oneko", "floor", "xcbfloor"):
+        if other not in rows:
+            continue
         o = rows[other]
         say("mekkoro / %-6s CPU x%.2f   CPU with Xvfb x%.2f   VmRSS x%.2f   RssAnon x%.2f"
             % (other, ratio(m[0], o[0]), ratio(m[0] + m[1], o[0] + o[1]), ratio(m[2], o[2]),

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,11 @@ std::optional<std::string> SessionBusAddress(const char* address, const char* ru
 }
 
 void PrepareApplication() {
+#ifdef __GLIBC__
+    // The program's other threads only help at start-up. An allocator
+    // arena of their own would each stay resident for the whole run.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Qt's accessibility bridge talks to screen readers over the session
     // bus. With no bus to be found, D-Bus would launch a bus daemon of its
     // own and leave it running after the program; an address no transport

@@ -5,9 +5,10 @@
 
 namespace mekkoro::qt {
 
-// What the process settles before its QApplication exists: its menu bar
-// stays inside the window, and accessibility goes through the session bus
-// only when the desktop has one.
+// What the process settles before its QApplication exists and before any
+// thread: its menu bar stays inside the window, accessibility goes through
+// the session bus only when the desktop has one, and all threads share one
+// allocator arena.
 void PrepareApplication();
 
 // The session bus address the accessibility bridge may use, given the
