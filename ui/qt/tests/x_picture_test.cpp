@@ -65,6 +65,29 @@ TEST_F(XPictureTest, StageComesBackAfterAnotherWindowCoveredIt) {
     }
 }
 
+// The frames reach the server only once the window is up; a tick may come
+// before them.
+TEST_F(XPictureTest, TickBeforeTheFramesReachTheServerShowsItsFrameOnceTheyDo) {
+    if (!window->ServerDrawsStage()) GTEST_SKIP() << "Qt paints the stage on this server";
+    form.reset();
+    window = std::make_unique<TestWindow>();
+    form = std::make_unique<Form1>(*window, random, clock);
+    window->Attach(*form);
+    form->Load();
+    window->Timer1().stop();
+    window->Show();
+    ShowStage(Busy());  // before the event loop has sent the frames
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+    const QImage shown = OnScreen();
+    EXPECT_EQ(shown, FullRepaint());
+    const qreal ratio = Main().devicePixelRatioF();
+    const QRect box(QPoint(60, 40) * ratio, QSize(230, 350) * ratio);
+    int lit = 0;
+    for (int y = box.top(); y <= box.bottom(); y += 4)
+        for (int x = box.left(); x <= box.right(); x += 4) lit += qGray(shown.pixel(x, y)) > 40;
+    EXPECT_GT(lit, 100) << "the frame, not black, in the sprite box";
+}
+
 TEST_F(XPictureTest, OnlyTheClockBoxesJoinTheStageAsXWindows) {
     if (!window->ServerDrawsStage()) GTEST_SKIP() << "Qt paints the stage on this server";
     const QList<unsigned long> children = ChildWindows(Client());
