@@ -5,7 +5,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "ui/qt/frames.h"
 #include "ui/qt/tests/window_fixture.h"
+#include "ui/qt/x11_stage.h"
 
 namespace mekkoro::testing {
 namespace {
@@ -65,27 +67,34 @@ TEST_F(XPictureTest, StageComesBackAfterAnotherWindowCoveredIt) {
     }
 }
 
-// The frames reach the server only once the window is up; a tick may come
-// before them.
-TEST_F(XPictureTest, TickBeforeTheFramesReachTheServerShowsItsFrameOnceTheyDo) {
+// The frames reach the server only once the window is up; a stage shown
+// before then gets its frame as soon as they arrive, not at the next change.
+TEST_F(XPictureTest, StageShownBeforeItsFramesGetsThemWhenTheyArrive) {
     if (!window->ServerDrawsStage()) GTEST_SKIP() << "Qt paints the stage on this server";
-    form.reset();
-    window = std::make_unique<TestWindow>();
-    form = std::make_unique<Form1>(*window, random, clock);
-    window->Attach(*form);
-    form->Load();
-    window->Timer1().stop();
-    window->Show();
-    ShowStage(Busy());  // before the event loop has sent the frames
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
-    const QImage shown = OnScreen();
-    EXPECT_EQ(shown, FullRepaint());
-    const qreal ratio = Main().devicePixelRatioF();
-    const QRect box(QPoint(60, 40) * ratio, QSize(230, 350) * ratio);
-    int lit = 0;
-    for (int y = box.top(); y <= box.bottom(); y += 4)
-        for (int x = box.left(); x <= box.right(); x += 4) lit += qGray(shown.pixel(x, y)) > 40;
-    EXPECT_GT(lit, 100) << "the frame, not black, in the sprite box";
+    QWidget top;
+    top.resize(372, 473);
+    QWidget client(&top);
+    client.setAttribute(Qt::WA_NativeWindow);
+    client.resize(top.size());
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    std::unique_ptr<qt::X11Stage> stage = qt::X11Stage::Create(client, {Qt::white, Qt::white, 1});
+    ASSERT_NE(stage, nullptr);
+    stage->Resize(client.size());
+    SettleX();  // the stage window is up and exposed
+    const qt::DeviceStage shown{3, QRect(60, 40, 231, 351), QRect(), QRect()};
+    stage->Show(shown);
+    const auto frames = qt::LoadFrameImages(1.0);
+    stage->Upload(frames, QSize(231, 351));
+    SettleX();
+    const auto grab = [&] {
+        return top.screen()->grabWindow(client.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage arrived = grab();
+    stage->Redraw();
+    SettleX();
+    EXPECT_EQ(arrived, grab());
+    EXPECT_EQ(arrived.pixel(60 + 115, 40 + 175), frames[3].pixel(115, 175)) << "the frame's middle";
 }
 
 TEST_F(XPictureTest, OnlyTheClockBoxesJoinTheStageAsXWindows) {
