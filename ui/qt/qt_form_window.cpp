@@ -530,8 +530,8 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     }
     // Sending the frames takes a while; the window is shown first, and
     // the first tick is a whole interval after start-up.
+    // Bound to the window, which goes after the stage: never called without it.
     QTimer::singleShot(0, window_, [this, images = std::move(images), sprite]() mutable {
-        if (xstage_ == nullptr) return;
         xstage_->Upload(images, sprite);
         // The frames now live in the server alone. Their decoding ran on
         // threads whose freed memory the allocator would otherwise keep.
