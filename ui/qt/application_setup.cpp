@@ -1,7 +1,7 @@
 #include "ui/qt/application_setup.h"
 
 #include "ui/qt/display_check.h"
-#include "ui/qt/wayland_decoration.h"
+#include "ui/qt/wayland/wayland_decoration.h"
 
 #include <QCoreApplication>
 

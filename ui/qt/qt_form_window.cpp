@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -23,18 +21,18 @@
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include "ui/qt/clock_box_edit.h"
 #include "ui/qt/clock_fonts.h"
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 #include "ui/qt/window_icon.h"
-#include "ui/qt/x11_frame.h"
-#include "ui/qt/x11_stage.h"
+#include "ui/qt/x11/x11_frame.h"
+#include "ui/qt/x11/x11_stage.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -198,182 +196,6 @@ private:
     int frame_ = NoFrame;
     QRect glow_;
     QColor glowFill_;
-};
-
-// A clock box. Whenever anything beneath it changes (the robot walking
-// behind the panel, where Qt draws the stage) Qt repaints it, and laying
-// out and drawing its text costs more than a whole tick of the walker.
-// While the box has no focus its look depends only on the key below, so
-// that picture is kept and copied; with the focus (the user typing) it
-// paints as usual.
-//
-// The clock rewrites the time every second, and drawing the new text
-// would cost as much again. A time text changes only after its last
-// colon most seconds, so while the box has no focus its picture is put
-// together from two pictures made before: the one of the latest text with
-// the same part up to that colon, and the one with the same part after
-// it. The first few such pictures are checked against the box's own
-// drawing; should one differ, every picture is drawn again from then on.
-class ClockBoxEdit final : public QLineEdit {
-public:
-    explicit ClockBoxEdit(QWidget* parent) : QLineEdit(parent) {}
-
-    // The clock's writes: the new picture is made here, once, so that the
-    // repaint they cause is a copy too.
-    void SetClockText(const QString& text) {
-        setText(text);
-        Refresh();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (rendering_ || hasFocus()) {
-            QLineEdit::paintEvent(event);
-            return;
-        }
-        if (!cache_.isNull() && Current() == key_) {
-            QPainter painter(this);
-            painter.drawImage(0, 0, cache_);
-            return;
-        }
-        QLineEdit::paintEvent(event);
-        // A widget cannot be rendered from inside its own paint event.
-        if (!refreshQueued_) {
-            refreshQueued_ = true;
-            QTimer::singleShot(0, this, [this] { Refresh(); });
-        }
-    }
-
-    void changeEvent(QEvent* event) override {
-        Forget();
-        QLineEdit::changeEvent(event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override {
-        Forget();
-        QLineEdit::resizeEvent(event);
-    }
-
-private:
-    struct Key {
-        QString Text;
-        QSize Size;
-        int Cursor = 0;
-        int SelectionStart = -1;
-        int SelectionLength = 0;
-        qreal Ratio = 1;
-        bool operator==(const Key&) const = default;
-    };
-
-    Key Current() const {
-        return {text(), size(), cursorPosition(), selectionStart(), selectionLength(),
-                devicePixelRatioF()};
-    }
-
-    void Forget() {
-        cache_ = QImage();
-        head_.clear();
-        headPicture_ = QImage();
-        tails_.clear();
-    }
-
-    void Refresh() {
-        refreshQueued_ = false;
-        if (hasFocus() || !isVisible()) return;
-        const Key key = Current();
-        const int colon = static_cast<int>(key.Text.lastIndexOf(QLatin1Char(':')));
-        // Only a text as the clock leaves it: the cursor at its end, nothing
-        // selected, laid out from the left.
-        const bool split = checksLeft_ >= 0 && colon >= 0 && key.SelectionLength == 0 &&
-                           key.Cursor == key.Text.size() && (alignment() & Qt::AlignLeft);
-        if (!split) {
-            cache_ = Render();
-            key_ = key;
-            return;
-        }
-        const QString head = key.Text.left(colon + 1);
-        // The tail's glyphs look the same wherever they start at the same
-        // fraction of a pixel.
-        qreal fraction = headFraction_;
-        const int column = head == head_ ? headColumn_ : SplitColumn(head, key.Ratio, &fraction);
-        const QString tail =
-            key.Text.mid(colon + 1) + QLatin1Char('@') + QString::number(std::lround(fraction * 64));
-        const auto known = tails_.constFind(tail);
-        if (head == head_ && known != tails_.cend()) {
-            QImage picture = Join(headPicture_, *known, column);
-            if (checksLeft_ > 0) {
-                --checksLeft_;
-                if (picture != Render()) {
-                    checksLeft_ = -1;  // put together wrongly: never again
-                    Forget();
-                    cache_ = Render();
-                    key_ = key;
-                    return;
-                }
-            }
-            cache_ = std::move(picture);
-            key_ = key;
-            return;
-        }
-        cache_ = Render();
-        key_ = key;
-        head_ = head;
-        headColumn_ = column;
-        headFraction_ = fraction;
-        headPicture_ = cache_;
-        // Sixty seconds at a few places each, and whatever a user typed:
-        // kept few.
-        if (tails_.size() >= 240) tails_.clear();
-        if (column >= 0 && column < cache_.width())
-            tails_.insert(tail, cache_.copy(QRect(column, 0, cache_.width() - column, cache_.height())));
-    }
-
-    // The head's picture with everything from `column` on replaced by the
-    // tail's, and the box's blue beyond: plain copies of rows.
-    QImage Join(const QImage& head, const QImage& tail, int column) const {
-        QImage picture = head.copy();
-        const auto blue = static_cast<quint32>(palette().color(QPalette::Base).rgb());
-        const int copied = std::min(tail.width(), picture.width() - column);
-        for (int y = 0; y < picture.height() && y < tail.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(picture.scanLine(y)) + column;
-            std::memcpy(row, tail.constScanLine(y), static_cast<std::size_t>(copied) * 4);
-            std::fill(row + copied, row + (picture.width() - column), blue);
-        }
-        return picture;
-    }
-
-    QImage Render() {
-        const qreal ratio = devicePixelRatioF();
-        QImage picture(size() * ratio, QImage::Format_RGB32);
-        picture.setDevicePixelRatio(ratio);
-        rendering_ = true;
-        render(&picture);
-        rendering_ = false;
-        return picture;
-    }
-
-    // The first device column that shows nothing of `head` (the text's
-    // part up to its last colon), laid out from the left as the box lays
-    // out its text.
-    int SplitColumn(const QString& head, qreal ratio, qreal* fraction) const {
-        constexpr int LineEditMargin = 2;  // QLineEdit's own, inside its contents
-        const qreal x = (contentsRect().left() + textMargins().left() + LineEditMargin +
-                         QFontMetricsF(font()).horizontalAdvance(head)) * ratio;
-        const qreal column = std::floor(x);
-        *fraction = x - column;
-        return static_cast<int>(column);
-    }
-
-    QImage cache_;
-    Key key_;
-    bool rendering_ = false;
-    bool refreshQueued_ = false;
-    int checksLeft_ = 3;  // -1: put nothing together
-    QString head_;  // the latest text's part up to its last colon, and where it ends
-    int headColumn_ = 0;
-    qreal headFraction_ = 0;
-    QImage headPicture_;
-    QHash<QString, QImage> tails_;
 };
 
 class QtFormWindow::MainWindow final : public QMainWindow {
@@ -777,12 +599,12 @@ void QtFormWindow::EndProgram() {
 }
 
 void QtFormWindow::SetDateText(std::string_view utf8) {
-    static_cast<ClockBoxEdit*>(date_)->SetClockText(
+    date_->SetClockText(
         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void QtFormWindow::SetTimeText(std::string_view utf8) {
-    static_cast<ClockBoxEdit*>(time_)->SetClockText(
+    time_->SetClockText(
         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 

@@ -27,6 +27,7 @@ class QWidget;
 
 namespace mekkoro::qt {
 
+class ClockBoxEdit;
 class X11Stage;
 
 class QtFormWindow : public FormWindow {
@@ -104,8 +105,8 @@ private:
     MainWindow* window_;
     ClientArea* client_;
     SpriteBox* sprite_;
-    QLineEdit* date_;
-    QLineEdit* time_;
+    ClockBoxEdit* date_;
+    ClockBoxEdit* time_;
     std::array<QAction*, design::Menu.size()> actions_{};
     QTimer timer1_;
     QTimer timer2_;

@@ -1,6 +1,6 @@
 #include "ui/qt/window_icon.h"
 
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 
 namespace mekkoro::qt {
 

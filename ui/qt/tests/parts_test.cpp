@@ -14,7 +14,7 @@
 #include "ui/qt/application_setup.h"
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/display_check.h"
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 #include "ui/qt/tests/window_fixture.h"
 #include "ui/qt/window_icon.h"
 

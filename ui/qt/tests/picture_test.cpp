@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 #include "ui/qt/tests/window_fixture.h"
 
 namespace mekkoro::testing {

@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "ui/qt/wayland_decoration.h"
+#include "ui/qt/wayland/wayland_decoration.h"
 
 namespace mekkoro::testing {
 namespace {

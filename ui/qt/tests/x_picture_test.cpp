@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 #include "ui/qt/tests/window_fixture.h"
-#include "ui/qt/x11_stage.h"
+#include "ui/qt/x11/x11_stage.h"
 
 namespace mekkoro::testing {
 namespace {

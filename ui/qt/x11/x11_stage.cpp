@@ -1,4 +1,4 @@
-#include "ui/qt/x11_stage.h"
+#include "ui/qt/x11/x11_stage.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/qt/wayland_decoration.h"
+#include "ui/qt/wayland/wayland_decoration.h"
 
 #include "ui/qt/unix_socket.h"
 

@@ -1,4 +1,4 @@
-#include "ui/qt/frames.h"
+#include "ui/qt/frame_pictures.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "ui/qt/x11_frame.h"
+#include "ui/qt/x11/x11_frame.h"
 
 #include <QGuiApplication>
 #include <QWidget>
