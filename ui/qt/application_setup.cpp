@@ -56,6 +56,11 @@ void PrepareApplication() {
         if (socket && CompositorDrawsFrames(*socket))
             qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shared-memory-only");
     }
+    // Qt moves an opaque child by copying its old pixels to the new place.
+    // The sprite box moves on nearly every tick with a new frame that
+    // repaints it anyway, so the copy would be wasted work each tick; and
+    // with the copy the window stops showing what a full repaint draws.
+    qputenv("QT_NO_FAST_MOVE", "1");
     // The menu bar stays in the window: no desktop-wide one over the bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }

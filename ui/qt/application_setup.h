@@ -7,8 +7,8 @@ namespace mekkoro::qt {
 
 // What the process settles before its QApplication exists and before any
 // thread: its menu bar stays inside the window, accessibility goes through
-// the session bus only when the desktop has one, and all threads share one
-// allocator arena.
+// the session bus only when the desktop has one, all threads share one
+// allocator arena, and a moved widget is repainted rather than copied.
 void PrepareApplication();
 
 // The session bus address the accessibility bridge may use, given the

@@ -213,19 +213,37 @@ private:
 };
 
 QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
-    // Qt moves an opaque child by copying its old pixels to the new place.
-    // The sprite box moves on nearly every tick with a new frame that
-    // repaints it anyway, so the copy would be wasted work each tick; and
-    // with the copy the window stops showing what a full repaint draws.
-    qputenv("QT_NO_FAST_MOVE", "1");
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
-
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
     // The frames decode while the widgets are made and start-up runs; the
     // stage needs them only once the window is about to be shown.
     pendingFrames_ = std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
 
+    CreateMenu();
+    client_ = new ClientArea(*this, window_);
+    window_->setCentralWidget(client_);
+    sprite_ = new SpriteBox(frames_, client_);
+    sprite_->setGeometry(RectOf(design::SpriteBox, metrics));
+    CreateClockBoxes(metrics);
+    StackAndOrder();
+
+    // The client area at its design size; the menu bar comes on top.
+    QMenuBar* bar = window_->menuBar();
+    const QSize client(Pixels(design::ClientWidth / metrics.TwipsPerPixelX),
+                       Pixels(design::ClientHeight / metrics.TwipsPerPixelY));
+    window_->resize(client.width(), client.height() + bar->heightForWidth(client.width()));
+    if (bar->heightForWidth(client.width()) < 0)
+        window_->resize(client.width(), client.height() + bar->sizeHint().height());
+
+    // Start-up reads the outer size before the window is first shown.
+    announcedFrame_ = AskFrameExtents(*window_);
+    frameExtentsPublished_ = PublishesFrameExtents();
+
+    CreateTimers();
+}
+
+void QtFormWindow::CreateMenu() {
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
     // The captions are Japanese, which the desktop's own face may lack.
@@ -250,13 +268,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
                          [this, id = item.Item] { OnMenu(id); });
         actions_[i] = action;
     }
+}
 
-    client_ = new ClientArea(*this, window_);
-    window_->setCentralWidget(client_);
-
-    sprite_ = new SpriteBox(frames_, client_);
-    sprite_->setGeometry(RectOf(design::SpriteBox, metrics));
-
+void QtFormWindow::CreateClockBoxes(const Stage::ScreenMetrics& metrics) {
     date_ = new ClockBoxEdit(client_);
     time_ = new ClockBoxEdit(client_);
     for (const ClockBox box : {ClockBox::Date, ClockBox::Time}) {
@@ -285,35 +299,30 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
                           Qt::AlignVCenter);
         edit.setGeometry(RectOf(box_design.Place, metrics));
     }
+}
 
-    // Children stack in the order they are raised: back to front.
-    for (auto it = design::Stacking.rbegin(); it != design::Stacking.rend(); ++it) {
-        switch (*it) {
-            case design::Control::Date: date_->raise(); break;
-            case design::Control::Time: time_->raise(); break;
-            case design::Control::Sprite: sprite_->raise(); break;
-        }
+QWidget& QtFormWindow::Widget(design::Control control) const {
+    switch (control) {
+        case design::Control::Date: return *date_;
+        case design::Control::Time: return *time_;
+        case design::Control::Sprite: break;
     }
+    return *sprite_;
+}
+
+void QtFormWindow::StackAndOrder() {
+    // Children stack in the order they are raised: back to front.
+    for (auto it = design::Stacking.rbegin(); it != design::Stacking.rend(); ++it)
+        Widget(*it).raise();
     QWidget* previous = nullptr;
     for (const design::Control control : design::TabOrder) {
-        QWidget* widget = control == design::Control::Sprite ? static_cast<QWidget*>(sprite_)
-                          : control == design::Control::Time ? static_cast<QWidget*>(time_)
-                                                             : static_cast<QWidget*>(date_);
+        QWidget* widget = &Widget(control);
         if (previous != nullptr) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+}
 
-    // The client area at its design size; the menu bar comes on top.
-    const QSize client(Pixels(design::ClientWidth / metrics.TwipsPerPixelX),
-                       Pixels(design::ClientHeight / metrics.TwipsPerPixelY));
-    window_->resize(client.width(), client.height() + bar->heightForWidth(client.width()));
-    if (bar->heightForWidth(client.width()) < 0)
-        window_->resize(client.width(), client.height() + bar->sizeHint().height());
-
-    // Start-up reads the outer size before the window is first shown.
-    announcedFrame_ = AskFrameExtents(*window_);
-    frameExtentsPublished_ = PublishesFrameExtents();
-
+void QtFormWindow::CreateTimers() {
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setTimerType(Qt::PreciseTimer);
     timer1_.setInterval(design::Timer1Interval);

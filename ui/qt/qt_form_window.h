@@ -82,6 +82,13 @@ private:
     friend class ClientArea;
     friend class MainWindow;
 
+    // The parts of the window, made in this order.
+    void CreateMenu();
+    void CreateClockBoxes(const Stage::ScreenMetrics& metrics);
+    void StackAndOrder();
+    void CreateTimers();
+    QWidget& Widget(design::Control control) const;
+
     // The stage drawn by the X server where it can, else by Qt.
     void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
     void OnResize();
