@@ -86,6 +86,7 @@ Scene SceneOf(const Stage& stage, const ClockPanel& panel);
 struct BeamFills {
     DeviceRect Border;
     DeviceRect Inside;  // empty for a beam too thin to have one
+    bool operator==(const BeamFills&) const = default;
 };
 BeamFills BeamFillsOf(const DeviceRect& beam, int borderPixels, const DeviceRect& area);
 

@@ -1,0 +1,91 @@
+#pragma once
+
+// The scene in a painter's device pixels, worked out once for every
+// painter: each fills exactly the rectangles and the oval given here, and
+// repaints exactly what RepaintBetween names, so no painter rounds, cuts
+// or compares anything of its own.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "ui/scene.h"
+
+namespace mekkoro {
+
+// Every painting surface lies within [-DeviceReach, DeviceReach) each way;
+// shapes are cut a little beyond it, which keeps every coordinate and
+// size within 16 bits.
+inline constexpr int DeviceReach = 16383;
+
+// The two sets of frame pictures: the design frames, one picture pixel a
+// stage pixel, and the same ten at twice the pixels each way.
+enum class FrameSet { Design, Double };
+
+// The set a painter at this scale (device pixels per stage pixel) shows:
+// the 2x pictures from 1.5 on, scaled down to the device below 2 and up
+// above it.
+FrameSet FrameSetFor(double scale);
+
+struct DeviceScene {
+    // The glow: its whole oval, in the client area, and the part of it
+    // inside the sprite box, which is all that is filled of it.
+    struct Glow {
+        DeviceRect Oval;
+        DeviceRect Shown;
+        bool operator==(const Glow&) const = default;
+    };
+
+    int Frame = NoFrame;       // 0 to 9; NoFrame shows the box black
+    DeviceRect Sprite;         // the sprite box, in the client area
+    // Where the frame is drawn: from the box's top-left corner, the
+    // frame's stage size, within the box. The rest of the box is black.
+    DeviceRect Picture;
+    std::optional<Glow> Cannon1;
+    std::optional<BeamFills> Cannon2;  // none while hidden; cut just beyond the reach
+    int BorderWidth = 1;               // the beam's, in device pixels
+    DeviceRect DateBox;                // where the last resize put the clock boxes
+    DeviceRect TimeBox;
+
+    bool HasFrame() const { return Frame != NoFrame; }
+    bool operator==(const DeviceScene&) const = default;
+};
+
+// The scene at `scale` device pixels per stage pixel. The glow moves with
+// the sprite box's device corner, as a shape inside a box does, so that it
+// keeps its place on the frame wherever the box is rounded to.
+DeviceScene DeviceSceneOf(const Scene& scene, double scale);
+
+// a less b, as up to four rectangles: full-width bands above and below b,
+// then what lies left and right of it between them.
+struct DeviceRectPieces {
+    std::array<DeviceRect, 4> Items{};
+    std::size_t Count = 0;
+    const DeviceRect* begin() const { return Items.data(); }
+    const DeviceRect* end() const { return Items.data() + Count; }
+};
+DeviceRectPieces Subtract(const DeviceRect& a, const DeviceRect& b);
+
+// The rectangles of the client area to paint again; they may overlap.
+class RepaintList {
+public:
+    static constexpr std::size_t Capacity = 16;
+    void Add(const DeviceRect& rect);
+    const DeviceRect* begin() const { return rects_.data(); }
+    const DeviceRect* end() const { return rects_.data() + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+private:
+    std::array<DeviceRect, Capacity> rects_{};
+    std::size_t count_ = 0;
+};
+
+// What to paint again, from `after`, to bring a surface that shows
+// `before` to show `after`: every pixel whose picture differs lies in one
+// of the rectangles. The sprite box is opaque and in front of the beam, so
+// the beam's pieces beneath it are left out; from nothing on screen, the
+// whole reach.
+RepaintList RepaintBetween(const std::optional<DeviceScene>& before, const DeviceScene& after);
+
+}  // namespace mekkoro
