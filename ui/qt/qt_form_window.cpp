@@ -212,7 +212,7 @@ private:
     QtFormWindow& owner_;
 };
 
-QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)) {
+QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayland()) {
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
@@ -460,54 +460,38 @@ void QtFormWindow::SetState(WindowState state) {
     const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
-    // Going back to maximised drops a size still waiting; a restore still
-    // under way goes on waiting for its answer.
-    const bool alreadyLeaving = leavingMaximised_;
-    leavingMaximised_ =
-        state == WindowState::Normal && OnWayland() && (wasMaximised || alreadyLeaving);
-    if (!alreadyLeaving) restoreWhenMaximised_ = leavingMaximised_ && !reportedMaximised_;
-    if (!leavingMaximised_) restoreWhenMaximised_ = false;
-    heldWidth_.reset();
-    heldHeight_.reset();
-    if (leavingMaximised_)
-        heldFallback_.start();
-    else
-        heldFallback_.stop();
+    Follow(heldSize_.Ask(state == WindowState::Normal, wasMaximised));
     window_->setWindowState(states);
 }
 
+void QtFormWindow::Follow(HeldSize::Fallback fallback) {
+    switch (fallback) {
+        case HeldSize::Fallback::Start: heldFallback_.start(); break;
+        case HeldSize::Fallback::Stop: heldFallback_.stop(); break;
+        case HeldSize::Fallback::Keep: break;
+    }
+}
+
 void QtFormWindow::OnStateReported() {
-    reportedMaximised_ = (window_->windowHandle()->windowStates() & Qt::WindowMaximized) != 0;
-    if (!leavingMaximised_) return;
-    if (restoreWhenMaximised_) {
-        // Reports before the maximise is confirmed say nothing about the
-        // restore. The widget learns the new state after this filter.
-        if (!reportedMaximised_) return;
-        restoreWhenMaximised_ = false;
-        heldFallback_.start();
+    // The widget learns the new state only after this report.
+    const HeldSize::Reported step =
+        heldSize_.Report((window_->windowHandle()->windowStates() & Qt::WindowMaximized) != 0);
+    Follow(step.Timer);
+    if (step.RestoreAgain) {
         QTimer::singleShot(0, window_, [this] {
-            if (leavingMaximised_)
+            if (heldSize_.Waiting())
                 window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
         });
-    } else if (!reportedMaximised_) {
-        ApplyHeldSize();
     }
+    if (step.Release) ApplyHeldSize();
 }
 
 void QtFormWindow::SetOuterWidth(double twips) {
-    if (leavingMaximised_) {
-        heldWidth_ = twips;
-        return;
-    }
-    ResizeOuter(twips, std::nullopt);
+    if (!heldSize_.HoldWidth(twips)) ResizeOuter(twips, std::nullopt);
 }
 
 void QtFormWindow::SetOuterHeight(double twips) {
-    if (leavingMaximised_) {
-        heldHeight_ = twips;
-        return;
-    }
-    ResizeOuter(std::nullopt, twips);
+    if (!heldSize_.HoldHeight(twips)) ResizeOuter(std::nullopt, twips);
 }
 
 void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
@@ -528,14 +512,11 @@ void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
 }
 
 void QtFormWindow::ApplyHeldSize() {
-    if (!leavingMaximised_) return;
-    leavingMaximised_ = false;
-    restoreWhenMaximised_ = false;
+    const std::optional<HeldSize::Sizes> sizes = heldSize_.Release();
+    if (!sizes) return;
     heldFallback_.stop();
-    const std::optional<double> width = std::exchange(heldWidth_, std::nullopt);
-    const std::optional<double> height = std::exchange(heldHeight_, std::nullopt);
-    if (width) ResizeOuter(width, std::nullopt);
-    if (height) ResizeOuter(std::nullopt, height);
+    if (sizes->Width) ResizeOuter(sizes->Width, std::nullopt);
+    if (sizes->Height) ResizeOuter(std::nullopt, sizes->Height);
 }
 
 void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {

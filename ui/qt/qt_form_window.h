@@ -19,6 +19,7 @@
 
 #include "ui/form1.h"
 #include "ui/form_window.h"
+#include "ui/qt/wayland/held_size.h"
 
 class QAction;
 class QLineEdit;
@@ -107,6 +108,7 @@ private:
     void OnStateReported();
     // The state has left maximised, or was not confirmed in time.
     void ApplyHeldSize();
+    void Follow(HeldSize::Fallback fallback);
 
     Form1* form_ = nullptr;
     MainWindow* window_;
@@ -130,16 +132,9 @@ private:
     // A frame nobody tells: the first one seen, kept, so that each size
     // level comes out the same every time.
     mutable std::optional<QMargins> settledFrame_;
-    // On Wayland a new size may be committed only once the compositor has
-    // confirmed that the window is no longer maximised; until then the
-    // size asked for waits here.
-    bool leavingMaximised_ = false;
-    // A restore asked for before the compositor confirmed a maximise: Qt
-    // drops it as no change, so it is asked for again once confirmed.
-    bool restoreWhenMaximised_ = false;
-    bool reportedMaximised_ = false;
-    std::optional<double> heldWidth_;
-    std::optional<double> heldHeight_;
+    // The size asked for while a restore from maximised awaits the
+    // compositor, and the timer that gives up waiting.
+    HeldSize heldSize_;
     QTimer heldFallback_;
     QObject* stateWatch_ = nullptr;
 };
