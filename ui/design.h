@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ui/version.h"
@@ -107,6 +108,32 @@ struct OuterSize {
 };
 inline constexpr OuterSize Level0Size{5865, 7800};
 inline constexpr OuterSize Level1Size{10560, 8790};
+
+enum class WindowState { Normal, Maximized };
+
+struct MenuSwitch {
+    MenuItem Item;
+    bool Enabled;
+};
+
+// A size level as ApplySizeLevel writes it, in this order: the window's
+// state, then its outer width and height where the level has a size, then
+// the menu items, each as listed. A maximised level sets no size, so a
+// window restored from it returns to the size it had before.
+struct SizeLevelDesign {
+    WindowState State;
+    std::optional<OuterSize> Outer;
+    std::array<std::optional<MenuSwitch>, 2> Menu;
+};
+
+// SizeLevel indexes this table; the two size items step through it and
+// are greyed at its ends. A level between two others is one more row.
+inline constexpr std::array<SizeLevelDesign, 3> SizeLevels{{
+    {WindowState::Normal, Level0Size, {MenuSwitch{MenuItem::Smaller, false}}},
+    {WindowState::Normal, Level1Size,
+     {MenuSwitch{MenuItem::Smaller, true}, MenuSwitch{MenuItem::Bigger, true}}},
+    {WindowState::Maximized, std::nullopt, {MenuSwitch{MenuItem::Bigger, false}}},
+}};
 
 // The program file's version record: Version and VersionText, from the
 // project's version (ui/version.h).

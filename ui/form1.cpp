@@ -21,6 +21,8 @@ StageRect PixelsOf(const design::Box& twips, const Stage::ScreenMetrics& screen)
 
 constexpr std::size_t IndexOf(MenuItem item) { return static_cast<std::size_t>(item); }
 
+constexpr int LastSizeLevel = static_cast<int>(design::SizeLevels.size()) - 1;
+
 }  // namespace
 
 Form1::Form1(FormWindow& window, RandomSource& random, LocalClock& clock)
@@ -87,15 +89,15 @@ void Form1::Click(MenuItem item) {
         case MenuItem::Jump: walker_.JumpRequest = true; break;
         case MenuItem::Canon: walker_.CannonRequest = true; break;
         case MenuItem::Fall: walker_.FallRequest = true; break;
-        // The greyed ends already keep the level within 0 to 2 once Load has
-        // run; the bounds keep it there before, too.
+        // The greyed ends already keep the level within the table once Load
+        // has run; the bounds keep it there before, too.
         case MenuItem::Smaller:
             if (SizeLevel_ <= 0) return;
             SizeLevel_ = static_cast<std::int16_t>(SizeLevel_ - 1);
             ApplySizeLevel();
             break;
         case MenuItem::Bigger:
-            if (SizeLevel_ >= 2) return;
+            if (SizeLevel_ >= LastSizeLevel) return;
             SizeLevel_ = static_cast<std::int16_t>(SizeLevel_ + 1);
             ApplySizeLevel();
             break;
@@ -103,26 +105,15 @@ void Form1::Click(MenuItem item) {
 }
 
 void Form1::ApplySizeLevel() {
-    switch (SizeLevel_) {
-        case 0:
-            window_.SetState(WindowState::Normal);
-            window_.SetOuterWidth(design::Level0Size.Width);
-            window_.SetOuterHeight(design::Level0Size.Height);
-            SetMenuEnabled(MenuItem::Smaller, false);
-            break;
-        case 1:
-            window_.SetState(WindowState::Normal);
-            window_.SetOuterWidth(design::Level1Size.Width);
-            window_.SetOuterHeight(design::Level1Size.Height);
-            SetMenuEnabled(MenuItem::Smaller, true);
-            SetMenuEnabled(MenuItem::Bigger, true);
-            break;
-        case 2:
-            window_.SetState(WindowState::Maximized);
-            SetMenuEnabled(MenuItem::Bigger, false);
-            break;
-        default:
-            break;
+    if (SizeLevel_ < 0 || SizeLevel_ > LastSizeLevel) return;
+    const design::SizeLevelDesign& level = design::SizeLevels[static_cast<std::size_t>(SizeLevel_)];
+    window_.SetState(level.State);
+    if (level.Outer) {
+        window_.SetOuterWidth(level.Outer->Width);
+        window_.SetOuterHeight(level.Outer->Height);
+    }
+    for (const std::optional<design::MenuSwitch>& change : level.Menu) {
+        if (change) SetMenuEnabled(change->Item, change->Enabled);
     }
 }
 

@@ -23,7 +23,7 @@ inline constexpr double TwipsPerPixelAt(double logicalDpi) {
     return design::TwipsPerInch / logicalDpi;
 }
 
-enum class WindowState { Normal, Maximized };
+using design::WindowState;
 
 struct PixelSize {
     double Width = 0;
