@@ -30,6 +30,7 @@
 #include "ui/qt/clock_box_edit.h"
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frame_pictures.h"
+#include "ui/qt/outer_frame.h"
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
 #include "ui/qt/x11/x11_stage.h"
@@ -237,8 +238,10 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
     // Start-up reads the outer size before the window is first shown.
-    announcedFrame_ = AskFrameExtents(*window_);
-    frameExtentsPublished_ = PublishesFrameExtents();
+    std::optional<QMargins> announced = AskFrameExtents(*window_);
+    frame_ = OuterFrame(QGuiApplication::platformName() != QLatin1String("xcb") ||
+                            PublishesFrameExtents() || announced.has_value(),
+                        announced);
 
     CreateTimers();
 }
@@ -404,36 +407,11 @@ QLineEdit& QtFormWindow::Box(ClockBox box) const {
     return box == ClockBox::Date ? *date_ : *time_;
 }
 
-bool QtFormWindow::FrameKnown() const {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || frameExtentsPublished_ ||
-           announcedFrame_.has_value();
-}
-
-QMargins QtFormWindow::FrameMargins() const {
+QMargins QtFormWindow::FrameSeen() const {
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
-    QMargins now(inner.left() - outer.left(), inner.top() - outer.top(),
-                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    // Until the window is first shown Qt knows no frame; the window
-    // manager has told us the one it will draw.
-    if (now.isNull() && !window_->testAttribute(Qt::WA_WState_Visible) && announcedFrame_)
-        now = *announcedFrame_;
-    // What Qt guesses without the window manager's word changes with the
-    // window's state and with what the window manager is busy with;
-    // following it would make the sizes drift from step to step.
-    if (!FrameKnown()) {
-        if (!settledFrame_ && window_->isVisible()) settledFrame_ = now;
-        return settledFrame_.value_or(now);
-    }
-    // The sizes are set for the normal state, whose frame may differ from a
-    // maximised one; and a restore asked for just before has not reached
-    // the window manager yet. A maximised frame is never wider than the
-    // normal one, so the widest edges seen are the normal frame's.
-    normalFrame_ = QMargins(std::max(normalFrame_.left(), now.left()),
-                            std::max(normalFrame_.top(), now.top()),
-                            std::max(normalFrame_.right(), now.right()),
-                            std::max(normalFrame_.bottom(), now.bottom()));
-    return normalFrame_;
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
 
 PixelSize QtFormWindow::ClientSize() const {
@@ -442,9 +420,8 @@ PixelSize QtFormWindow::ClientSize() const {
 
 OuterTwips QtFormWindow::OuterSize() const {
     const Stage::ScreenMetrics metrics = Screen();
-    QSize outer = window_->frameGeometry().size();
-    if (outer == window_->size() && !window_->isVisible() && announcedFrame_)
-        outer = window_->size().grownBy(*announcedFrame_);
+    const QSize outer =
+        frame_.Outer(window_->frameGeometry().size(), window_->size(), window_->isVisible());
     return {outer.width() * metrics.TwipsPerPixelX, outer.height() * metrics.TwipsPerPixelY};
 }
 
@@ -496,18 +473,16 @@ void QtFormWindow::SetOuterHeight(double twips) {
 
 void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
                                std::optional<double> heightTwips) {
-    const QMargins frame = FrameMargins();
+    const QMargins frame = frame_.Normal(FrameSeen(), window_->isVisible());
     const Stage::ScreenMetrics metrics = Screen();
     int width = window_->width();
     int height = window_->height();
     if (widthTwips) {
-        width = Pixels(*widthTwips / metrics.TwipsPerPixelX) - frame.left() - frame.right();
-        // With a frame only guessed at, the guess must not squeeze the
-        // menu bar into its overflow button.
-        if (!FrameKnown()) width = std::max(width, window_->menuBar()->sizeHint().width());
+        width = frame_.InnerWidth(Pixels(*widthTwips / metrics.TwipsPerPixelX), frame,
+                                  window_->menuBar()->sizeHint().width());
     }
     if (heightTwips)
-        height = Pixels(*heightTwips / metrics.TwipsPerPixelY) - frame.top() - frame.bottom();
+        height = OuterFrame::InnerHeight(Pixels(*heightTwips / metrics.TwipsPerPixelY), frame);
     window_->resize(width, height);
 }
 

@@ -19,6 +19,7 @@
 
 #include "ui/form1.h"
 #include "ui/form_window.h"
+#include "ui/qt/outer_frame.h"
 #include "ui/qt/wayland/held_size.h"
 
 class QAction;
@@ -96,12 +97,8 @@ private:
     void OnClose();
     void OnMenu(design::MenuItem item);
     QLineEdit& Box(design::ClockBox box) const;
-    // The normal window's frame in pixels beyond its Qt geometry, which
-    // already holds the menu bar.
-    QMargins FrameMargins() const;
-    // Whether the frame can be learnt exactly: from the window manager on
-    // X11, from Qt itself where it draws the frame (Wayland).
-    bool FrameKnown() const;
+    // The frame Qt sees now, beyond its geometry.
+    QMargins FrameSeen() const;
     void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
     // The platform reports the window's state (on Wayland: the compositor
     // has confirmed it).
@@ -126,12 +123,7 @@ private:
     std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
     std::optional<Scene> shown_;  // what Qt shows; none before the first scene
-    mutable QMargins normalFrame_;
-    std::optional<QMargins> announcedFrame_;  // by the window manager, before showing
-    bool frameExtentsPublished_ = false;
-    // A frame nobody tells: the first one seen, kept, so that each size
-    // level comes out the same every time.
-    mutable std::optional<QMargins> settledFrame_;
+    OuterFrame frame_;
     // The size asked for while a restore from maximised awaits the
     // compositor, and the timer that gives up waiting.
     HeldSize heldSize_;
