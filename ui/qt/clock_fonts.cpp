@@ -78,4 +78,15 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
     return font;
 }
 
+std::optional<QFont> MenuFont(const QFont& desktop) {
+    QStringList faces{desktop.family()};
+    for (const QString& face : ClockFaces(design::ClockBox::Date)) {
+        if (QFontDatabase::hasFamily(face)) faces << face;
+    }
+    if (faces.size() == 1) return std::nullopt;
+    QFont font = desktop;
+    font.setFamilies(faces);
+    return font;
+}
+
 }  // namespace mekkoro::qt

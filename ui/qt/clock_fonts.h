@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <optional>
+
 #include "ui/design.h"
 
 namespace mekkoro::qt {
@@ -16,5 +18,11 @@ QStringList ClockFaces(design::ClockBox box);
 // from ClockFaces so that the system's font matching never swaps in a
 // symbol font for a face it lacks (fontconfig does that for "Impact").
 QFont ClockFont(design::ClockBox box, double twipsPerPixelY);
+
+// The menu bar's captions are Japanese, which the desktop's own face may
+// lack: its font with the date box's installed faces behind it, which
+// spares the search for a fallback through every installed font at
+// start-up. Nothing where none of them is installed.
+std::optional<QFont> MenuFont(const QFont& desktop);
 
 }  // namespace mekkoro::qt

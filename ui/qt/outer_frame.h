@@ -23,6 +23,7 @@ public:
         : exact_(exact), announced_(announced) {}
 
     bool Exact() const { return exact_; }
+    const std::optional<QMargins>& Announced() const { return announced_; }
 
     // The outer size, from Qt's frame geometry and geometry: before the
     // window is first shown Qt knows no frame, and the announced one is

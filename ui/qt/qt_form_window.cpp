@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -249,18 +248,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
 void QtFormWindow::CreateMenu() {
     QMenuBar* bar = window_->menuBar();
     bar->setNativeMenuBar(false);
-    // The captions are Japanese, which the desktop's own face may lack.
-    // Naming the Japanese faces behind it spares the search for a fallback
-    // through every installed font at start-up.
-    QFont menuFont = bar->font();
-    QStringList menuFaces{menuFont.family()};
-    for (const QString& face : ClockFaces(ClockBox::Date)) {
-        if (QFontDatabase::hasFamily(face)) menuFaces << face;
-    }
-    if (menuFaces.size() > 1) {
-        menuFont.setFamilies(menuFaces);
-        bar->setFont(menuFont);
-    }
+    if (const std::optional<QFont> font = MenuFont(bar->font())) bar->setFont(*font);
     for (std::size_t i = 0; i < design::Menu.size(); ++i) {
         const design::MenuDesign& item = design::Menu[i];
         QAction* action = bar->addAction(QString::fromUtf8(
