@@ -1,9 +1,11 @@
-// Drives mekkoro.exe from outside, as a user and the system see it, and
-// prints one line per check and a final "N passed, N failed".
+// Drives mekkoro.exe from outside, as a user and the system see it. Each
+// run makes one named check, on a program of its own started for it, and
+// prints one line per finding and a final "N passed, N failed".
 //
-//   mekkoro-driver [path\to\mekkoro.exe [screenshot.bmp]]
+//   mekkoro-driver [--exe path\to\mekkoro.exe] [--shot screenshot.bmp] CHECK
+//   mekkoro-driver --list       the checks' names, one a line
 //
-// Exits 0 only when every check passed.
+// Exits 0 only when every finding passed.
 
 #include <windows.h>
 #include <objbase.h>
@@ -955,36 +957,101 @@ std::wstring Folder(const std::wstring& path) {
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
-}  // namespace
+// ---- the checks, each a test of its own ------------------------------------
 
-int wmain(int argc, wchar_t** argv) {
-    _setmode(_fileno(stdout), _O_BINARY);
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    // For decoding the frames with the Imaging Component.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+// What a check works with: the program file and, for the checks that need
+// the window, a program started afresh for this check alone.
+struct Context {
+    std::wstring Exe;
+    std::wstring Here;
+    std::wstring Screenshot;
+    Program P;
+    Probe* Hook = nullptr;
+    bool ReportsClose = false;
+};
 
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring here = Folder(self);
-    const std::wstring exe = argc > 1 ? argv[1] : here + L"\\mekkoro.exe";
-    const std::wstring screenshot = argc > 2 ? argv[2] : L"";
+void CheckWindow(Context& c) {
+    const Program& p = c.P;
+    const std::wstring caption = WindowText(p.Main);
+    Check(caption == Widen(design::Caption), "caption", Quote(caption));
+    const LONG style = GetWindowLongW(p.Main, GWL_STYLE);
+    Check((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && (style & WS_CLIPCHILDREN),
+          "sizable frame with caption, system menu, minimise and maximise boxes");
+    Check(!IsZoomed(p.Main) && !IsIconic(p.Main), "the window opens in the normal state");
+    const DPI_AWARENESS awareness =
+        GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(p.Main));
+    Check(awareness == DPI_AWARENESS_PER_MONITOR_AWARE, "the window is per-monitor dpi aware",
+          L"awareness " + std::to_wstring(static_cast<int>(awareness)));
 
-    CheckVersionRecord(exe);
-    CheckResources(exe);
+    RECT client{};
+    GetClientRect(p.Main, &client);
+    const LONG w = p.Px(design::ClientWidth), h = p.Px(design::ClientHeight);
+    Check(client.right == w && client.bottom == h, "client area at its design size",
+          SizeText(client.right, client.bottom) + L", expected " + SizeText(w, h));
 
+    const auto icons = c.Hook->Ask(ProbeIcons);
+    const auto sizes = icons && !icons->empty() ? Fields(icons->front()) : std::vector<std::wstring>{};
+    const std::wstring smallSize = std::to_wstring(GetSystemMetricsForDpi(SM_CXSMICON, p.Dpi));
+    Check(sizes.size() >= 4 && sizes[0] != L"0" && sizes[2] == smallSize && sizes[3] == smallSize,
+          "window class has a large icon and a small one of the system's size",
+          icons && !icons->empty() ? icons->front() : L"no answer");
+}
+
+void CheckLayout(Context& c) {
+    wchar_t cls[64] = {};
+    GetClassNameW(c.P.Date, cls, 64);
+    Check(_wcsicmp(cls, L"Edit") == 0, "clock boxes are edit controls beside the sprite box", cls);
+    CheckClockCorner(c.P, "at start");
+    CheckStacking(c.P);
+}
+
+void CheckStart(Context& c) {
+    CheckMenu(*c.Hook, "at start", true, false);
+    CheckFocus(*c.Hook, "at start");
+}
+
+// The window's own close, as its system menu or Alt+F4 gives it.
+void CheckClose(Context& c) { c.ReportsClose = true; }
+
+struct CheckGroup {
+    const char* Name;
+    bool StartsProgram;
+    void (*Run)(Context&);
+};
+
+// Each one is a ctest test; a new one is named in wine_checks in
+// ui/win32/CMakeLists.txt too, or the Wine session refuses to start.
+const CheckGroup checkGroups[] = {
+    {"version_record", false, [](Context& c) { CheckVersionRecord(c.Exe); }},
+    {"resources", false, [](Context& c) { CheckResources(c.Exe); }},
+    {"window", true, CheckWindow},
+    {"layout", true, CheckLayout},
+    {"start_state", true, CheckStart},
+    {"clock_texts", true, [](Context& c) { CheckClockTexts(c.P); }},
+    {"clock_boxes", true, [](Context& c) { CheckClockBoxes(c.P, *c.Hook); }},
+    {"black_client", true, [](Context& c) { CheckBlackClient(c.P); }},
+    {"frame_shown", true, [](Context& c) { CheckFrameShown(c.P); }},
+    {"frame_set", true, [](Context& c) { CheckFrameSet(c.P, c.Exe); }},
+    {"jump", true, [](Context& c) { CheckJump(c.P); }},
+    {"cannon", true, [](Context& c) { CheckCannon(c.P, c.Screenshot); }},
+    {"size_levels", true, [](Context& c) { CheckSizeLevels(c.P, *c.Hook); }},
+    {"access_keys", true, [](Context& c) { CheckAccessKeys(c.P); }},
+    {"tab_order", true, [](Context& c) { CheckTabOrder(c.P, *c.Hook); }},
+    {"close", true, CheckClose},
+};
+
+// Starts mekkoro.exe, finds its window and hooks the probe into it; the
+// checks see the window as it opens.
+bool Launch(Context& c, PROCESS_INFORMATION& process) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    const bool started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    Check(started, "mekkoro.exe starts");
-    if (!started) {
-        std::printf("%d passed, %d failed\n", passed, failed);
-        return 1;
+    std::wstring commandLine = L"\"" + c.Exe + L"\"";
+    if (!CreateProcessW(c.Exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        Check(false, "mekkoro.exe starts", L"error " + std::to_wstring(GetLastError()));
+        return false;
     }
-
-    Program p;
+    Program& p = c.P;
     WaitFor(
         [&] {
             for (HWND w = FindWindowW(win32::MainClassName, nullptr); w;
@@ -996,68 +1063,98 @@ int wmain(int argc, wchar_t** argv) {
             return p.Main != nullptr;
         },
         20000, 20);
-    Check(p.Main != nullptr, "the window appears");
-    if (p.Main) {
-        p.Dpi = GetDpiForWindow(p.Main);
-        p.Date = GetDlgItem(p.Main, win32::DateBoxId);
-        p.Time = GetDlgItem(p.Main, win32::TimeBoxId);
-        p.Sprite = GetDlgItem(p.Main, win32::SpriteBoxId);
-        wchar_t cls[64] = {};
-        GetClassNameW(p.Date, cls, 64);
-        Check(p.Date && p.Time && p.Sprite && _wcsicmp(cls, L"Edit") == 0,
-              "clock boxes are edit controls beside the sprite box");
-
-        const std::wstring caption = WindowText(p.Main);
-        Check(caption == Widen(design::Caption), "caption", Quote(caption));
-        const LONG style = GetWindowLongW(p.Main, GWL_STYLE);
-        Check((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && (style & WS_CLIPCHILDREN),
-              "sizable frame with caption, system menu, minimise and maximise boxes");
-        Check(!IsZoomed(p.Main) && !IsIconic(p.Main), "the window opens in the normal state");
-        const DPI_AWARENESS awareness =
-            GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(p.Main));
-        Check(awareness == DPI_AWARENESS_PER_MONITOR_AWARE, "the window is per-monitor dpi aware",
-              L"awareness " + std::to_wstring(static_cast<int>(awareness)));
-
-        RECT client{};
-        GetClientRect(p.Main, &client);
-        const LONG w = p.Px(design::ClientWidth), h = p.Px(design::ClientHeight);
-        Check(client.right == w && client.bottom == h, "client area at its design size",
-              SizeText(client.right, client.bottom) + L", expected " + SizeText(w, h));
-
-        CheckClockCorner(p, "at start");
-        CheckStacking(p);
-
-        Probe probe;
-        const bool hooked = probe.Attach(p.Main, here + L"\\mekkoro-probe.dll");
-        Check(hooked, "probe hooked into the program");
-        const auto icons = probe.Ask(ProbeIcons);
-        const auto sizes = icons && !icons->empty() ? Fields(icons->front()) : std::vector<std::wstring>{};
-        const std::wstring smallSize = std::to_wstring(GetSystemMetricsForDpi(SM_CXSMICON, p.Dpi));
-        Check(sizes.size() >= 4 && sizes[0] != L"0" && sizes[2] == smallSize && sizes[3] == smallSize,
-              "window class has a large icon and a small one of the system's size",
-              icons && !icons->empty() ? icons->front() : L"no answer");
-        CheckMenu(probe, "at start", true, false);
-        CheckFocus(probe, "at start");
-        CheckClockTexts(p);
-        CheckClockBoxes(p, probe);
-        CheckBlackClient(p);
-        CheckFrameShown(p);
-        CheckFrameSet(p, exe);
-        CheckJump(p);
-        CheckCannon(p, screenshot);
-        CheckSizeLevels(p, probe);
-        CheckAccessKeys(p);
-        CheckTabOrder(p, probe);
-
-        PostMessageW(p.Main, WM_CLOSE, 0, 0);
+    if (!p.Main) {
+        Check(false, "the window appears");
+        return false;
     }
-    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    Check(ended && code == 0, "closing the window ends the process with code 0",
-          ended ? L"exit code " + std::to_wstring(code) : L"still running");
-    if (!ended) TerminateProcess(process.hProcess, 1);
+    // The window is visible from inside ShowWindow on, before its first
+    // Resize has placed the clock boxes: the checks start once the program
+    // waits in its message loop.
+    WaitForInputIdle(process.hProcess, 5000);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(p.Main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    p.Dpi = GetDpiForWindow(p.Main);
+    p.Date = GetDlgItem(p.Main, win32::DateBoxId);
+    p.Time = GetDlgItem(p.Main, win32::TimeBoxId);
+    p.Sprite = GetDlgItem(p.Main, win32::SpriteBoxId);
+    if (!p.Date || !p.Time || !p.Sprite) {
+        Check(false, "the window has its date box, time box and sprite box");
+        return false;
+    }
+    if (!c.Hook->Attach(p.Main, c.Here + L"\\mekkoro-probe.dll")) {
+        Check(false, "probe hooked into the program");
+        return false;
+    }
+    return true;
+}
 
+int Usage() {
+    std::printf("usage: mekkoro-driver [--exe path\\to\\mekkoro.exe] [--shot screenshot.bmp] CHECK\n"
+                "       mekkoro-driver --list\n");
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // For decoding the frames with the Imaging Component.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    Context c;
+    c.Here = Folder(self);
+    c.Exe = c.Here + L"\\mekkoro.exe";
+    std::wstring name;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--list") {
+            for (const CheckGroup& g : checkGroups) std::printf("%s\n", g.Name);
+            return 0;
+        }
+        if ((arg == L"--exe" || arg == L"--shot") && i + 1 < argc) {
+            (arg == L"--exe" ? c.Exe : c.Screenshot) = argv[++i];
+        } else if (name.empty() && arg.rfind(L"--", 0) != 0) {
+            name = arg;
+        } else {
+            return Usage();
+        }
+    }
+    const CheckGroup* group = nullptr;
+    for (const CheckGroup& g : checkGroups) {
+        if (Widen(g.Name) == name) group = &g;
+    }
+    if (!group) {
+        std::printf("mekkoro-driver: no check named \"%s\"\n", Narrow(name).c_str());
+        return Usage();
+    }
+
+    if (!group->StartsProgram) {
+        group->Run(c);
+    } else {
+        Probe probe;
+        c.Hook = &probe;
+        PROCESS_INFORMATION process{};
+        const bool launched = Launch(c, process);
+        if (launched) {
+            group->Run(c);
+            PostMessageW(c.P.Main, WM_CLOSE, 0, 0);
+        }
+        if (process.hProcess) {
+            const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+            DWORD code = 1;
+            GetExitCodeProcess(process.hProcess, &code);
+            if (c.ReportsClose) {
+                Check(ended && code == 0, "closing the window ends the process with code 0",
+                      ended ? L"exit code " + std::to_wstring(code) : L"still running");
+            }
+            if (!ended) TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
     std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && passed > 0 ? 0 : 1;
 }
