@@ -2,42 +2,56 @@
 
 #include "png_file.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "walker/frames.h"
 
 namespace framegen {
 
-ShownFrame halfSize(const ShownFrame& f) {
-    ShownFrame h;
-    h.width = f.width / 2;
-    h.height = f.height / 2;
-    h.rgb.resize(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) * 3);
-    for (int y = 0; y < h.height; ++y)
-        for (int x = 0; x < h.width; ++x)
-            for (int k = 0; k < 3; ++k) {
-                int s = 0;
-                for (int v = 0; v < 2; ++v)
-                    for (int u = 0; u < 2; ++u)
-                        s += f.rgb[static_cast<std::size_t>(((2 * y + v) * f.width + 2 * x + u) * 3 + k)];
-                h.rgb[static_cast<std::size_t>((y * h.width + x) * 3 + k)] = static_cast<std::uint8_t>((s + 2) / 4);
+ShownFrame readGifPicture(const std::string& path) {
+    ShownFrame f;
+    int err = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+    if (!gif) return f;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1) {
+        const SavedImage& im = gif->SavedImages[0];
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+        const int w = im.ImageDesc.Width, h = im.ImageDesc.Height;
+        if (map && w > 0 && h > 0) {
+            f.width = w;
+            f.height = h;
+            f.rgb.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+            for (int i = 0; i < w * h; ++i) {
+                const GifColorType& c = map->Colors[std::min<int>(im.RasterBits[i], map->ColorCount - 1)];
+                f.rgb.insert(f.rgb.end(), {c.Red, c.Green, c.Blue});
             }
-    return h;
+        }
+    }
+    DGifCloseFile(gif, &err);
+    return f;
 }
 
-void writeContactSheet(const std::string& path, const std::vector<ShownFrame>& design,
-                       const std::vector<ShownFrame>& doubled, const std::vector<PngPicture>& icons) {
-    const int gap = 6;
-    std::vector<ShownFrame> halves;
-    for (const ShownFrame& f : doubled) halves.push_back(halfSize(f));
-    const int cell = design.empty() ? 230 : design[0].width, cellH = design.empty() ? 350 : design[0].height;
-    const int bigW = doubled.empty() ? 0 : doubled[0].width, bigH = doubled.empty() ? 0 : doubled[0].height;
-    const int count = static_cast<int>(std::max(design.size(), doubled.size()));
-    const int sw = std::max({count * (cell + gap), 16 * (cell + gap) + 3 * gap, count * (bigW + gap)}) - gap;
-    const int rows[4] = {0, cellH + gap, 2 * (cellH + gap), 3 * (cellH + gap) + gap};
-    const int iconsTop = rows[3] + (doubled.empty() ? 0 : bigH + gap);
-    const int sh = icons.empty() ? iconsTop - gap : iconsTop + 2 * 256 + 3 * gap;
+PngPicture readPngPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodePng(bytes);
+}
+
+void writeContactSheet(const std::string& path, const SheetPictures& pics) {
+    const int gap = 6, pairGap = 24;
+    const int cellW = 230, cellH = 350;
+    const int pairW = 2 * cellW + gap, bigPairW = 4 * cellW + gap;
+    const int sw = std::max(10 * (pairW + pairGap), 5 * (bigPairW + pairGap)) - pairGap;
+    const int rowSmall = 0, rowCycle = cellH + pairGap, rowBig = 2 * (cellH + pairGap);
+    const int iconsTop = rowBig + 2 * (2 * cellH + pairGap);
+    const bool anyIcons = !pics.iconsBefore.empty() || !pics.iconsAfter.empty();
+    const int sh = anyIcons ? iconsTop + 2 * 256 + 3 * gap : iconsTop - pairGap;
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 3, 48);
     auto blit = [&](const ShownFrame& f, int ox, int oy) {
         for (int y = 0; y < f.height && oy + y < sh; ++y)
@@ -46,18 +60,28 @@ void writeContactSheet(const std::string& path, const std::vector<ShownFrame>& d
                     sheet[static_cast<std::size_t>(((oy + y) * sw + ox + x) * 3 + k)] =
                         f.rgb[static_cast<std::size_t>((y * f.width + x) * 3 + k)];
     };
-    for (std::size_t f = 0; f < design.size(); ++f) blit(design[f], static_cast<int>(f) * (cell + gap), rows[0]);
-    for (std::size_t f = 0; f < halves.size(); ++f) blit(halves[f], static_cast<int>(f) * (cell + gap), rows[1]);
+    auto frameOf = [](const std::vector<ShownFrame>& set, std::size_t k) -> const ShownFrame* {
+        return k < set.size() && !set[k].rgb.empty() ? &set[k] : nullptr;
+    };
+    for (std::size_t k = 0; k < 10; ++k) {
+        const int x = static_cast<int>(k) * (pairW + pairGap);
+        if (auto* f = frameOf(pics.before[0], k)) blit(*f, x, rowSmall);
+        if (auto* f = frameOf(pics.after[0], k)) blit(*f, x + cellW + gap, rowSmall);
+        const int bx = static_cast<int>(k % 5) * (bigPairW + pairGap), by = rowBig + static_cast<int>(k / 5) * (2 * cellH + pairGap);
+        if (auto* f = frameOf(pics.before[1], k)) blit(*f, bx, by);
+        if (auto* f = frameOf(pics.after[1], k)) blit(*f, bx + 2 * cellW + gap, by);
+    }
+    // The cycles as the walker shows them, old at the left, new at the right.
     for (int i = 0; i < 8; ++i) {
         const auto& cycle = i < 4 ? mekkoro::frames::StrideCycle : mekkoro::frames::StanceCycle;
         auto k = static_cast<std::size_t>(cycle[static_cast<std::size_t>(i % 4)]);
-        int group = i / 4 * gap;   // a gap between the walk and the sway
-        if (k < design.size()) blit(design[k], i * (cell + gap) + group, rows[2]);
-        if (k < halves.size()) blit(halves[k], (8 + i) * (cell + gap) + group + 2 * gap, rows[2]);
+        int group = i / 4 * pairGap;   // between the walk and the sway
+        if (auto* f = frameOf(pics.before[0], k)) blit(*f, i * (cellW + gap) + group, rowCycle);
+        if (auto* f = frameOf(pics.after[0], k)) blit(*f, (8 + i) * (cellW + gap) + group + 3 * pairGap, rowCycle);
     }
-    for (std::size_t f = 0; f < doubled.size(); ++f) blit(doubled[f], static_cast<int>(f) * (bigW + gap), rows[3]);
     // RGBA pictures laid over the sheet, enlarged by `zoom`.
     auto over = [&](const PngPicture& p, int x0, int y0, int zoom) {
+        if (p.channels != 4) return;
         for (int y = 0; y < p.height * zoom; ++y)
             for (int x = 0; x < p.width * zoom && x0 + x < sw; ++x) {
                 const std::uint8_t* s = &p.pixels[static_cast<std::size_t>(((y / zoom) * p.width + x / zoom) * 4)];
@@ -65,32 +89,36 @@ void writeContactSheet(const std::string& path, const std::vector<ShownFrame>& d
                 for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * s[3] + d[k] * (255 - s[3]) + 127) / 255);
             }
     };
-    if (!icons.empty()) {
+    if (anyIcons) {
         const int light = iconsTop + 256 + gap;
         for (int y = light; y < sh; ++y) std::fill_n(sheet.begin() + static_cast<std::ptrdiff_t>(y * sw * 3), sw * 3, 200);
         for (int band = 0; band < 2; ++band) {
-            int x = gap, y = iconsTop + band * (256 + 2 * gap);
-            for (const PngPicture& icon : icons) {
-                over(icon, x, y + 256 - icon.height, 1);
-                x += icon.width + 4 * gap;
-            }
-            for (const PngPicture& icon : icons)
-                if (icon.width <= 32) {
-                    over(icon, x, y, 256 / icon.width);
-                    x += 256 + 4 * gap;
+            int x = gap;
+            const int y = iconsTop + band * (256 + 2 * gap);
+            for (const auto* set : {&pics.iconsBefore, &pics.iconsAfter}) {
+                for (const PngPicture& icon : *set) {
+                    over(icon, x, y + 256 - icon.height, 1);
+                    x += icon.width + 4 * gap;
                 }
+                for (const PngPicture& icon : *set)
+                    if (icon.width > 0 && icon.width <= 32) {
+                        over(icon, x, y, 256 / icon.width);
+                        x += 256 + 4 * gap;
+                    }
+                x += 4 * pairGap;
+            }
         }
     }
     std::filesystem::path dir = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     writeFile(path, encodePng(sw, sh, sheet));
-    for (std::size_t f = 0; f < design.size(); ++f)
-        writeFile((dir / ("frame-" + std::to_string(f) + ".png")).string(),
-                  encodePng(design[f].width, design[f].height, design[f].rgb));
-    for (std::size_t f = 0; f < doubled.size(); ++f)
-        writeFile((dir / ("frame-" + std::to_string(f) + "@2x.png")).string(),
-                  encodePng(doubled[f].width, doubled[f].height, doubled[f].rgb));
+    for (int set = 0; set < 2; ++set)
+        for (std::size_t f = 0; f < pics.after[set].size(); ++f) {
+            const ShownFrame& fr = pics.after[set][f];
+            writeFile((dir / ("frame-" + std::to_string(f) + (set ? "@2x" : "") + ".png")).string(),
+                      encodePng(fr.width, fr.height, fr.rgb));
+        }
 }
 
 }  // namespace framegen

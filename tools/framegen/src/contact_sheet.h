@@ -1,4 +1,4 @@
-// The review picture: the design frames beside the frames for 2x screens.
+// The review picture: the frames and icons before and after a run.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +14,24 @@ struct ShownFrame {
     std::vector<std::uint8_t> rgb;   // as the palette shows it
 };
 
-// Writes the sheet to `path` and each frame beside it as frame-K.png and
-// frame-K@2x.png. Rows: the design frames; the 2x frames at half size;
-// the walking cycle of the strides and the sway of the stance, old then
-// new; the 2x frames at full size; at the bottom the icons at their own
-// sizes on a dark and a light ground, and the 16 and 32 pixel ones enlarged.
-void writeContactSheet(const std::string& path, const std::vector<ShownFrame>& design,
-                       const std::vector<ShownFrame>& doubled, const std::vector<PngPicture>& icons);
+// What goes on the sheet. Index 0 the design frames, 1 those for 2x
+// screens; a picture that was not there before the run is left empty.
+struct SheetPictures {
+    std::vector<ShownFrame> before[2], after[2];
+    std::vector<PngPicture> iconsBefore, iconsAfter;
+};
 
-// Each 2 x 2 block averaged.
-ShownFrame halfSize(const ShownFrame& frame);
+// Writes the sheet to `path` and each new frame beside it as frame-K.png
+// and frame-K@2x.png. Rows, each frame's old picture left of its new one:
+// the design frames at their own size; the walk and the sway as they
+// cycle, old then new; the 2x frames at full size in two rows; at the
+// bottom the icons, old then new, at their own sizes on a dark and a light
+// ground, and the 16 and 32 pixel ones enlarged.
+void writeContactSheet(const std::string& path, const SheetPictures& pictures);
+
+// A GIF file as its palette shows it; empty when the file cannot be read.
+ShownFrame readGifPicture(const std::string& path);
+// A PNG file written by encodePng; empty when the file cannot be read.
+PngPicture readPngPicture(const std::string& path);
 
 }  // namespace framegen

@@ -1,8 +1,9 @@
 // framegen OUTDIR [--sheet FILE] [--threads N] [--only frames|icons]
-// Renders the robot's ten frames, the same ten for 2x screens, the window
-// icon and the desktop icons into OUTDIR (frames/0.gif ... frames/9.gif,
-// frames/0@2x.gif ... frames/9@2x.gif, icon.ico, icons/mekkoro-16.png ...
-// icons/mekkoro-256.png) and a contact sheet for review.
+// Renders the robot's ten frames for 2x screens, the design frames reduced
+// from them, the window icon and the desktop icons into OUTDIR
+// (frames/0.gif ... frames/9.gif, frames/0@2x.gif ... frames/9@2x.gif,
+// icon.ico, icons/mekkoro-16.png ... icons/mekkoro-256.png) and a contact
+// sheet that sets the files found in OUTDIR before the run beside the new.
 #include "contact_sheet.h"
 #include "desktop_icon.h"
 #include "indexed.h"
@@ -43,11 +44,8 @@ ShownFrame shownFrame(const IndexedImage& im) {
     return f;
 }
 
-// One set of frame files: the design frames or those for 2x screens.
-struct FrameFiles {
-    const char* suffix;   // after the frame's index in its file name
-    RenderOptions options;
-};
+// The two sets of frame files, by what follows the index in their names.
+const char* const kSetSuffix[2] = {"", "@2x"};
 
 // The 16-pixel window icon as an opaque PNG, for the desktop's smallest size.
 PngPicture windowIconPng() {
@@ -75,12 +73,11 @@ int main(int argc, char** argv) {
     std::filesystem::path outDir = argv[1];
     std::string sheet = FRAMEGEN_DEFAULT_SHEET;
     std::string only;
-    RenderOptions options;
-    options.threads = usableCores();
+    int threads = usableCores();
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string key = argv[i];
         if (key == "--sheet") sheet = argv[i + 1];
-        else if (key == "--threads") options.threads = std::max(1, std::atoi(argv[i + 1]));
+        else if (key == "--threads") threads = std::max(1, std::atoi(argv[i + 1]));
         else if (key == "--only" && (std::string(argv[i + 1]) == "frames" || std::string(argv[i + 1]) == "icons"))
             only = argv[i + 1];
         else {
@@ -93,46 +90,50 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir / "frames", ec);
     std::filesystem::create_directories(outDir / "icons", ec);
     auto start = std::chrono::steady_clock::now();
-    const FrameFiles sets[] = {{"", designFrameOptions(options.threads)},
-                               {"@2x", doubleFrameOptions(options.threads)}};
-    std::vector<ShownFrame> shown[2];
-    for (int set = 0; set < 2 && only != "icons"; ++set) {
-        auto setStart = std::chrono::steady_clock::now();
-        for (int f = 0; f < kFrameCount; ++f) {
-            auto t0 = std::chrono::steady_clock::now();
-            RgbImage rgb = renderFrame(f, sets[set].options);
-            double renderTime = seconds(t0);
-            IndexedImage indexed = quantize(rgb);
+    auto framePath = [&](int f, int set) { return outDir / "frames" / (std::to_string(f) + kSetSuffix[set] + ".gif"); };
+    auto iconPath = [&](int size) { return outDir / "icons" / ("mekkoro-" + std::to_string(size) + ".png"); };
+    // What the files showed before this run, for the sheet.
+    SheetPictures sheetPictures;
+    if (!sheet.empty()) {
+        for (int set = 0; set < 2; ++set)
+            for (int f = 0; f < kFrameCount; ++f) sheetPictures.before[set].push_back(readGifPicture(framePath(f, set).string()));
+        sheetPictures.iconsBefore.push_back(readPngPicture(iconPath(16).string()));
+        for (int size : kDesktopIconSizes) sheetPictures.iconsBefore.push_back(readPngPicture(iconPath(size).string()));
+    }
+    for (int f = 0; f < kFrameCount && only != "icons"; ++f) {
+        auto t0 = std::chrono::steady_clock::now();
+        FramePictures pictures = renderFramePictures(f, threads);
+        std::printf("frame %d: render %.2f s\n", f, seconds(t0));
+        for (int set = 0; set < 2; ++set) {
+            IndexedImage indexed = quantize(set == 0 ? pictures.design : pictures.doubled);
             std::size_t black = 0;
             for (std::uint8_t i : indexed.index) {
                 const std::uint8_t* c = &indexed.palette[i * 3U];
                 black += c[0] <= 4 && c[1] <= 4 && c[2] <= 4;
             }
-            std::string name = std::to_string(f) + sets[set].suffix + ".gif";
-            auto path = outDir / "frames" / name;
+            auto path = framePath(f, set);
             if (!writeFile(path.string(), encodeGif(indexed))) {
                 std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
                 return 1;
             }
-            std::printf("frame %s: render %.2f s, black %.1f %%\n", name.c_str(), renderTime,
+            std::printf("  %s: black %.1f %%\n", path.filename().string().c_str(),
                         100.0 * static_cast<double>(black) / static_cast<double>(indexed.index.size()));
-            shown[set].push_back(shownFrame(indexed));
+            sheetPictures.after[set].push_back(shownFrame(indexed));
         }
-        std::printf("frames%s in %.2f s\n", sets[set].suffix, seconds(setStart));
     }
     if (!writeFile((outDir / "icon.ico").string(), iconFile())) {
         std::fprintf(stderr, "cannot write the icon\n");
         return 1;
     }
-    std::printf("all frames in %.2f s on %d threads\n", seconds(start), options.threads);
+    std::printf("all frames in %.2f s on %d threads\n", seconds(start), threads);
 
-    std::vector<PngPicture> icons;
+    std::vector<PngPicture>& icons = sheetPictures.iconsAfter;
     if (only != "frames") {
         auto t0 = std::chrono::steady_clock::now();
         icons.push_back(windowIconPng());
-        for (PngPicture& icon : renderDesktopIcons(options.threads)) icons.push_back(std::move(icon));
+        for (PngPicture& icon : renderDesktopIcons(threads)) icons.push_back(std::move(icon));
         for (const PngPicture& icon : icons) {
-            auto path = outDir / "icons" / ("mekkoro-" + std::to_string(icon.width) + ".png");
+            auto path = iconPath(icon.width);
             if (!writeFile(path.string(), encodePng(icon))) {
                 std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
                 return 1;
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         std::printf("icons in %.2f s\n", seconds(t0));
     }
     if (!sheet.empty()) {
-        writeContactSheet(sheet, shown[0], shown[1], icons);
+        writeContactSheet(sheet, sheetPictures);
         std::printf("contact sheet: %s\n", sheet.c_str());
     }
     return 0;

@@ -188,7 +188,6 @@ struct Scene {
     Vec3 boxMin, boxMax;   // around the whole robot
     int frame = 0;
     Camera cam = cameraAt(1);
-    bool photo = false;
 };
 
 bool rayBox(const Scene& s, Vec3 ro, Vec3 rd, float& t0, float& t1) {
@@ -442,7 +441,7 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge) {
         break;
     }
     }
-    if (s.photo) weather(m, h, p, edge);
+    weather(m, h, p, edge);
     return m;
 }
 
@@ -468,7 +467,7 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     Hit h = sceneHit(s.rig, p);
     // Where the normal seen over 8 mm leaves the one at the point, the
     // surface turns over an edge.
-    float edge = s.photo ? saturate(length(normalAt(s, p, 0.008f) - n) * 2.2f) : 0.0f;
+    float edge = saturate(length(normalAt(s, p, 0.008f) - n) * 2.2f);
     Surface m = surfaceAt(s, h, p, edge);
     Vec3 v = -rd;
     if (dot(n, v) < 0.0f) n = normalize(n + v * (-dot(n, v) + 0.01f));
@@ -750,11 +749,10 @@ float gauss(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
 }
 
-void setUp(Scene& s, int frame, Finish finish = Finish::Studio, int scale = 1) {
+void setUp(Scene& s, int frame, int scale = 1) {
     s.frame = frame;
-    s.photo = finish == Finish::Photo;
     s.cam = cameraAt(std::max(1, scale));
-    s.rig = buildRig(framePose(frame), s.photo);
+    s.rig = buildRig(framePose(frame), true);
     s.light = lightingFor(frame, s.rig);
     s.boxMin = {1e9f, 1e9f, 1e9f};
     s.boxMax = {-1e9f, -1e9f, -1e9f};
@@ -768,19 +766,41 @@ void setUp(Scene& s, int frame, Finish finish = Finish::Studio, int scale = 1) {
 
 void projectToPixel(const Vec3& p, float& px, float& py, int scale) { project(cameraAt(scale), p, px, py); }
 
-RenderOptions designFrameOptions(int threads) {
-    RenderOptions o;
-    o.threads = threads;
-    return o;
-}
-
-RenderOptions doubleFrameOptions(int threads) {
+RenderOptions frameOptions(int threads) {
     RenderOptions o;
     o.threads = threads;
     o.scale = 2;
     o.samplesPerAxis = 2;
-    o.finish = Finish::Photo;
     return o;
+}
+
+RgbImage reduceByTwo(const RgbImage& image) {
+    RgbImage out;
+    out.width = image.width / 2;
+    out.height = image.height / 2;
+    out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            size_t o = static_cast<size_t>((y * out.width + x) * 3);
+            for (size_t k = 0; k < 3; ++k) {
+                int sum = 0;
+                for (int v = 0; v < 2; ++v)
+                    for (int u = 0; u < 2; ++u)
+                        sum += image.rgb[static_cast<size_t>(((2 * y + v) * image.width + 2 * x + u) * 3) + k];
+                out.rgb[o + k] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+            // An edge pixel that came out near black is backdrop.
+            std::uint8_t* c = &out.rgb[o];
+            if (c[0] <= 4 && c[1] <= 4 && c[2] <= 4) c[0] = c[1] = c[2] = 0;
+        }
+    return out;
+}
+
+FramePictures renderFramePictures(int frame, int threads) {
+    FramePictures pictures;
+    pictures.doubled = renderFrame(frame, frameOptions(threads));
+    pictures.design = reduceByTwo(pictures.doubled);
+    return pictures;
 }
 
 struct FrameSet::Set {
@@ -805,7 +825,7 @@ float FrameSet::toDisplay(float linear) { return toneMap(linear); }
 
 RgbImage renderFrame(int frame, const RenderOptions& options) {
     Scene s;
-    setUp(s, frame, options.finish, options.scale);
+    setUp(s, frame, options.scale);
     const float scale = s.cam.scale;
 
     Hdr img(s.cam.w, s.cam.h);
@@ -817,9 +837,9 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     renderRows(s, img, options.samplesPerAxis, nextRow);
     for (auto& t : pool) t.join();
 
-    if (s.photo) depthOfField(s, img, length(s.rig.head.toWorld({0, 0.126f, 0.12f}) - kCamPos));
+    depthOfField(s, img, length(s.rig.head.toWorld({0, 0.126f, 0.12f}) - kCamPos));
     addCannonLight(s, img);
-    if (s.photo) addLensFlare(s, img);
+    addLensFlare(s, img);
     // Bloom from the brightest parts, then the slight softness of a real lens.
     Hdr glow = img;
     for (auto& c : glow.px) {
@@ -830,8 +850,8 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     // The flash frame is bright all over; keep its bloom from fogging the backdrop.
     const float bloom = s.light.charge > 1.5f ? 0.03f : 0.08f;
     for (size_t i = 0; i < img.px.size(); ++i) img.px[i] += glow.px[i] * bloom;
-    // The close-up lens is sharper where it is in focus.
-    blur(img, s.photo ? 0.32f * scale : 0.55f);
+    // The slight softness of the lens where it is in focus.
+    blur(img, 0.32f * scale);
     // Lateral colour of the lens: red and blue images slightly apart
     // towards the corners.
     {
@@ -854,7 +874,7 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
             }
         img = ca;
     }
-    if (s.photo) {
+    {
         // The lens darkens towards the corners.
         const float r2max = s.cam.cx * s.cam.cx + s.cam.cy * s.cam.cy;
         for (int y = 0; y < img.h; ++y)
@@ -868,7 +888,7 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     out.width = img.w;
     out.height = img.h;
     out.rgb.resize(static_cast<size_t>(img.w * img.h * 3));
-    auto seed = static_cast<std::uint32_t>(frame * 7919 + 17) + (s.photo ? 0x51ed270bU : 0U);
+    auto seed = static_cast<std::uint32_t>(frame * 7919 + 17) + 0x51ed270bU;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             // A slight black point, as when printing on black: faint lens

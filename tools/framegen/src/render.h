@@ -1,4 +1,4 @@
-// Renders one frame of the robot as a studio photograph.
+// Renders one frame of the robot as a photograph of a worn machine.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +18,25 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;   // row-major, 3 bytes a pixel
 };
 
-enum class Finish {
-    Studio,   // the clean studio render of the design frames
-    Photo,    // worn paint, cables, fingers, depth of field, lens flare
-};
-
 struct RenderOptions {
     int threads = 1;
     int samplesPerAxis = 4;   // supersampling grid per pixel
     int scale = 1;            // 2: twice the pixels each way, same scene and camera
-    Finish finish = Finish::Studio;
 };
 
-// The ten design frames, 230 x 350.
-RenderOptions designFrameOptions(int threads);
-// The frames for 2x screens, 460 x 700, with the photographic finish.
-RenderOptions doubleFrameOptions(int threads);
+// How the frames are rendered: at twice the design size, 460 x 700.
+RenderOptions frameOptions(int threads);
+
+// Each 2x2 block's mean, rounded; what comes out near black is black.
+RgbImage reduceByTwo(const RgbImage& image);
+
+// One frame for 2x screens and the design frame made from it by
+// reducing it by two, so that both show the same robot.
+struct FramePictures {
+    RgbImage design;    // 230 x 350
+    RgbImage doubled;   // 460 x 700
+};
+FramePictures renderFramePictures(int frame, int threads);
 
 struct Vec3;
 // Where a world point lands in the picture, in pixels of the given scale.

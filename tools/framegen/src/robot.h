@@ -47,7 +47,7 @@ struct Rig {
     // Bounding spheres of the part groups, used to skip far parts.
     struct Bound { Vec3 c; float r; };
     std::array<Bound, 16> bounds{};
-    // The close-up build: jointed fingers and cable runs at the joints.
+    // The full build: jointed fingers and cable runs at the joints.
     bool detailed = false;
     // A cable as a short chain of capsules in world space, drawn with the
     // part group that owns it.
@@ -69,8 +69,8 @@ constexpr float kForeArmLength = 0.23f;
 Vec3 solveTwoBone(Vec3 root, Vec3 tip, float l1, float l2, Vec3 pole);
 
 Pose framePose(int frame);
-// `detailed`: the close-up build. Without it the rig is exactly the one the
-// design frames were made from.
+// `detailed`: the build the pictures are made from. Without it the rig is
+// the bare machine, mitten hands and no cables, which the poses are checked on.
 Rig buildRig(const Pose& pose, bool detailed = false);
 
 struct Hit {

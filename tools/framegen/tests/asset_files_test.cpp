@@ -181,6 +181,28 @@ TEST_P(DoubleFrame, ShowsTheRobotWhereTheDesignFrameDoes) {
     EXPECT_GT(overlap, 0.88);
 }
 
+// One robot at every scale: the design frame is its 2x frame reduced by
+// two, each 2x2 block's mean, up to what the two palettes make of it.
+TEST_P(DoubleFrame, ReducedByTwoIsTheDesignFrame) {
+    const auto& small = frame(kDesign, GetParam());
+    const auto& big = frame(kDouble, GetParam());
+    ASSERT_EQ(small.rgb.size(), 230U * 350U);
+    ASSERT_EQ(big.rgb.size(), 460U * 700U);
+    double sum = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 230; ++x)
+            for (std::size_t k = 0; k < 3; ++k) {
+                int block = 0;
+                for (int v = 0; v < 2; ++v)
+                    for (int u = 0; u < 2; ++u) block += big.at(2 * x + u, 2 * y + v)[k];
+                sum += std::abs((block + 2) / 4 - small.at(x, y)[k]);
+            }
+    double mae = sum / (230.0 * 350.0 * 3.0 * 255.0);
+    std::printf("frame %d: design frame against its 2x frame reduced, mean absolute error %.2f %%\n", GetParam(),
+                100.0 * mae);
+    EXPECT_LE(mae, 0.01);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFrames, DoubleFrame, testing::Range(0, 10));
 
 class FrameSetContent : public testing::TestWithParam<FrameSet> {
