@@ -294,74 +294,146 @@ int screwAt(const Hit& h) {
     return 0;
 }
 
-// A year of use on the photographed machine: chipped and scuffed paint,
-// fine scratches, dirt low on the legs where the feet kick it up, smudged
-// steel and glass.
-// `edge` is 0 on flat panels and grows towards 1 on their rounded edges,
-// where paint chips first.
-void weather(Surface& m, const Hit& h, Vec3 p, float edge) {
-    const float low = saturate(1.0f - p.y / 0.55f);   // shins and feet take the knocks
-    // Chips: through the paint to the dark metal below, with a dirty rim.
-    float chipNoise = valueNoise(p * 85.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.62f + valueNoise(p * 230.0f) * 0.38f;
-    chipNoise += 0.06f * low + 0.3f * edge;
-    float chip = smoothstep(0.82f, 0.83f, chipNoise);
-    float rim = smoothstep(0.78f, 0.82f, chipNoise) * (1.0f - chip);
-    // Scratches: long thin lines, in clusters, running at a slant.
-    float u = p.x * 0.8f + p.y * 0.6f, v = -p.x * 0.6f + p.y * 0.8f;
-    float lines = valueNoise(Vec3{u * 9.0f, v * 420.0f, p.z * 9.0f});
-    float cluster = valueNoise(p * 6.0f + Vec3{2.0f, 9.0f, 4.0f});
-    float scratch = smoothstep(0.86f, 0.93f, lines) * smoothstep(0.45f, 0.7f, cluster);
-    // Scuffs: broad dull patches; rubber marks and dirt low down.
-    float scuff = smoothstep(0.5f, 0.68f, fbm(p * 16.0f + Vec3{5.0f, 1.0f, 8.0f}));
-    float marks = smoothstep(0.58f, 0.72f, fbm(p * 34.0f + Vec3{1.0f, 7.0f, 3.0f})) * low;
-    float dirt = fbm(p * 9.0f) * (0.25f + 0.75f * low);
-    const Vec3 dirtTint{0.86f, 0.8f, 0.7f};
+// Where a part rubs against its neighbour as the joints move: 0 nowhere,
+// towards 1 at the middle of the worn place. In the part's own coordinates.
+float rubZone(const Hit& h) {
+    const Vec3 q = h.local;
+    switch (h.part) {
+    case 10: case 11:   // thigh armour: its lower end meets the knee
+        return smoothstep(-0.19f, -0.235f, q.y) * smoothstep(-0.01f, 0.05f, q.z);
+    case 12: case 13:   // knee cap and the top of the shin armour
+        return std::max(0.8f * smoothstep(0.066f, 0.074f, q.z) * (1.0f - smoothstep(0.015f, 0.035f, std::fabs(q.y))) *
+                            (1.0f - smoothstep(0.015f, 0.035f, std::fabs(q.x))),
+                        smoothstep(-0.085f, -0.05f, q.y) * smoothstep(-0.11f, -0.06f, -q.y) * smoothstep(0.02f, 0.06f, q.z));
+    case 6: case 7:     // forearm shell at the elbow
+        return smoothstep(-0.06f, -0.025f, q.y);
+    case 14: case 15:   // toe caps
+        return smoothstep(0.1f, 0.14f, q.z) * smoothstep(-0.02f, -0.05f, q.y);
+    case 2: {           // chest sides, where the upper arms swing past
+        float x = std::fabs(q.x), y = q.y - 0.235f;
+        return smoothstep(0.16f, 0.2f, x + 0.25f * y) * (1.0f - smoothstep(0.05f, 0.11f, std::fabs(y)));
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+// A year of use on the photographed machine, each kind of wear with its own
+// material: paint chipped at edges and corners down to the grey primer and
+// the bare metal under it, worn through where parts rub, scuffed along the
+// shins, fine scratches, and dirt where it gathers: in creases and low on
+// the legs. The noise lies in each part's own coordinates (`lp`), so that
+// the wear moves with the part from frame to frame. `edge` grows towards 1
+// where the surface turns over an edge, `crease` where it lies in a crease
+// and `hollow` inside a groove or an inner corner.
+void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float crease, float hollow) {
+    const float low = saturate(1.0f - height / 0.5f);   // shins and feet take the knocks
+    const Vec3 primer{0.4f, 0.395f, 0.37f};
+    const Vec3 bare{0.72f, 0.72f, 0.74f};
+    const Vec3 dirtColour{0.19f, 0.16f, 0.12f};
+    auto toPrimer = [&](float t) {
+        m.albedo = mix(m.albedo, primer, t);
+        m.f0 = mix(m.f0, Vec3{0.04f, 0.04f, 0.04f}, t);
+        m.rough = mixf(m.rough, 0.78f, t);
+        m.coat *= 1.0f - t;
+    };
+    auto toBare = [&](float t, float rough) {
+        m.albedo = mix(m.albedo, Vec3{0, 0, 0}, t);
+        m.f0 = mix(m.f0, bare, t);
+        m.metal = mixf(m.metal, 1.0f, t);
+        m.rough = mixf(m.rough, rough, t);
+        m.coat *= 1.0f - t;
+    };
+    // Chips: ragged, and almost only where the surface turns over an outer
+    // edge; a groove's lips are sheltered.
+    const float outer = edge * (1.0f - hollow);
+    float chipField = valueNoise(lp * 48.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.72f + valueNoise(lp * 150.0f) * 0.28f;
+    chipField += 0.6f * outer + 0.06f * low;
+    float chipPrimer = smoothstep(0.8f, 0.815f, chipField);
+    float chipBare = smoothstep(0.9f, 0.915f, chipField);
+    float chipRim = smoothstep(0.77f, 0.8f, chipField) * (1.0f - chipPrimer);
+    // Rub-through: soft-edged, polished rather than torn.
+    float rub = rubZone(h) * (0.35f + 0.75f * valueNoise(lp * 22.0f + Vec3{4.0f, 8.0f, 1.0f}));
+    float rubPrimer = smoothstep(0.5f, 0.72f, rub), rubBare = smoothstep(0.82f, 0.95f, rub);
+    // Fine scratches: short thin lines in clusters, at a slant across the panel.
+    float u = lp.x * 0.8f + lp.y * 0.6f, v = -lp.x * 0.6f + lp.y * 0.8f;
+    float lines = valueNoise(Vec3{u * 14.0f, v * 520.0f, lp.z * 14.0f});
+    float cluster = valueNoise(lp * 7.0f + Vec3{2.0f, 9.0f, 4.0f});
+    float scratch = smoothstep(0.88f, 0.95f, lines) * smoothstep(0.55f, 0.75f, cluster);
+    // Scuffs along the shins: streaks that run down the bone, dull and grey,
+    // with black marks where a boot struck.
+    bool shin = h.part == 12 || h.part == 13;
+    float streak = valueNoise(Vec3{lp.x * 95.0f, lp.y * 7.0f, lp.z * 95.0f});
+    float scuff = shin ? smoothstep(0.6f, 0.8f, streak) * smoothstep(-0.02f, 0.05f, lp.z) : 0.0f;
+    float mark = shin ? smoothstep(0.72f, 0.8f, valueNoise(Vec3{lp.x * 60.0f, lp.y * 18.0f, lp.z * 60.0f} + Vec3{9, 2, 5})) *
+                            smoothstep(0.0f, 0.05f, lp.z)
+                      : 0.0f;
+    // Dirt gathers in creases and grooves, and low down where the feet kick it up.
+    float dirtNoise = fbm(lp * 24.0f + Vec3{1.0f, 5.0f, 2.0f});
+    float dirt = saturate((smoothstep(0.15f, 0.6f, crease) * 0.7f + 0.45f * hollow + low * low * 0.4f) *
+                          (0.45f + 0.9f * dirtNoise));
+    dirt *= 1.0f - 0.7f * outer;   // outer edges are rubbed clean
+    auto toDirt = [&](float t) {
+        m.albedo = mix(m.albedo, dirtColour, t);
+        m.f0 = mix(m.f0, Vec3{0.03f, 0.03f, 0.03f}, t);
+        m.metal *= 1.0f - t;
+        m.rough = mixf(m.rough, 0.9f, t);
+        m.coat *= 1.0f - t;
+    };
     switch (h.mat) {
     case Material::Paint:
     case Material::Accent:
         if (m.coat <= 0) break;   // screw heads keep their look
-        m.albedo = m.albedo * (1.0f - 0.18f * rim);
-        m.albedo = m.albedo * (1.0f - 0.12f * scratch);
-        m.albedo = mix(m.albedo, m.albedo * dirtTint, saturate(dirt * 0.8f));
-        m.albedo = m.albedo * (1.0f - 0.5f * marks);
-        m.coat *= 1.0f - 0.6f * scuff - 0.3f * scratch;
-        m.rough = std::min(0.9f, m.rough + 0.14f * scuff + 0.3f * scratch);
-        m.coatRough += 0.08f * scuff;
-        if (chip > 0) {
-            m.albedo = mix(m.albedo, Vec3{0.1f, 0.1f, 0.105f}, chip);
-            m.f0 = mix(m.f0, Vec3{0.42f, 0.42f, 0.43f}, chip);
-            m.metal = std::max(m.metal, 0.6f * chip);
-            m.coat *= 1.0f - chip;
-            m.rough = mixf(m.rough, 0.36f, chip);
-        }
+        // A faint dark line where the paint's broken edge stands.
+        m.albedo = m.albedo * (1.0f - 0.12f * chipRim);
+        // Scratches cut the lacquer and show a paler line in the colour.
+        m.albedo = mix(m.albedo, Vec3{0.55f, 0.55f, 0.54f}, 0.25f * scratch * (h.mat == Material::Accent ? 1.0f : 0.0f));
+        m.albedo = m.albedo * (1.0f - 0.08f * scratch);
+        m.coat *= 1.0f - 0.7f * scratch;
+        m.rough = std::min(0.9f, m.rough + 0.25f * scratch);
+        // Scuffs: the lacquer dulled, a grey smear, rubber marks.
+        m.coat *= 1.0f - 0.75f * scuff;
+        m.rough = mixf(m.rough, 0.7f, scuff);
+        m.albedo = mix(m.albedo, m.albedo * Vec3{0.78f, 0.77f, 0.75f}, scuff);
+        m.albedo = mix(m.albedo, Vec3{0.045f, 0.043f, 0.04f}, 0.8f * mark);
+        toPrimer(std::max(chipPrimer, rubPrimer));
+        toBare(chipBare, 0.38f);
+        toBare(rubBare, 0.2f);
+        toDirt(0.55f * dirt);
         break;
     case Material::Graphite:
-        // Worn through to bright aluminium on the scratches and chips.
-        m.f0 = mix(m.f0, Vec3{0.62f, 0.62f, 0.64f}, saturate(0.7f * scratch + 0.5f * chip));
-        m.metal = std::max(m.metal, 0.9f * saturate(scratch + chip));
-        m.albedo = m.albedo * (1.0f + 0.3f * dirt);
-        m.rough = std::min(0.8f, m.rough + 0.1f * scuff);
+        // The anodising wears to bright aluminium on scratches, chips and edges.
+        toBare(saturate(0.8f * scratch + chipBare + 0.35f * edge * edge), 0.3f);
+        toDirt(0.6f * dirt);
         break;
     case Material::Rubber:
     case Material::Cable:
-        // Dust settles in the rubber.
-        m.albedo = m.albedo + Vec3{0.03f, 0.028f, 0.024f} * saturate(dirt * 1.4f);
-        m.rough = std::min(0.92f, m.rough + 0.1f * dirt);
+    case Material::Sleeve:
+        // Pale dust settles in the rubber and the braid.
+        m.albedo = mix(m.albedo, Vec3{0.13f, 0.12f, 0.105f}, 0.55f * dirt);
+        m.rough = mixf(m.rough, 0.92f, dirt);
         break;
     case Material::Steel:
+        // Fingerprints and smudges, grime in the creases.
+        m.rough = m.rough + 0.14f * smoothstep(0.4f, 0.7f, fbm(lp * 60.0f + Vec3{3.0f, 3.0f, 1.0f}));
+        toDirt(0.5f * dirt);
+        break;
     case Material::Visor:
-        // Fingerprints and smudges.
-        m.rough = m.rough + 0.14f * smoothstep(0.4f, 0.7f, fbm(p * 60.0f + Vec3{3.0f, 3.0f, 1.0f}));
+        m.rough = m.rough + 0.1f * smoothstep(0.45f, 0.7f, fbm(lp * 60.0f + Vec3{3.0f, 3.0f, 1.0f}));
         break;
     case Material::Bore:
         break;
     }
 }
 
-Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge) {
+Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge, float crease, float hollow) {
     Surface m;
-    float grime = fbm(p * 38.0f);
-    float fine = valueNoise(p * 260.0f);
+    // Each part's own coordinates, apart for every part, so that the
+    // surface's grain moves with it.
+    const float part = static_cast<float>(h.part);
+    const Vec3 lp = h.local + Vec3{part * 1.71f, part * 2.37f, part * 0.93f};
+    float grime = fbm(lp * 38.0f);
+    float fine = valueNoise(lp * 260.0f);
     switch (h.mat) {
     case Material::Paint:
         m.albedo = Vec3{0.7f, 0.7f, 0.68f} * (0.93f + 0.1f * grime);
@@ -433,15 +505,25 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge) {
         else m.emission = Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
         break;
     case Material::Cable: {
-        // Braided black sleeving.
-        float weave = 0.5f + 0.5f * std::sin((p.x + p.y + p.z) * 2200.0f) * std::sin((p.x - p.y + 0.5f * p.z) * 2200.0f);
-        m.albedo = Vec3{0.035f, 0.035f, 0.038f} * (0.75f + 0.5f * weave);
-        m.f0 = {0.045f, 0.045f, 0.045f};
-        m.rough = 0.5f + 0.15f * weave;
+        // Black braided sleeving: its nylon threads give it a sheen.
+        float weave = 0.5f + 0.5f * std::sin((p.x + p.y + p.z) * 1400.0f) * std::sin((p.x - p.y + 0.5f * p.z) * 1400.0f);
+        m.albedo = Vec3{0.06f, 0.06f, 0.065f} * (0.85f + 0.3f * weave);
+        m.f0 = {0.14f, 0.14f, 0.15f};
+        m.rough = 0.24f + 0.1f * weave;
+        m.coat = 0.7f;
+        m.coatRough = 0.16f;
         break;
     }
+    case Material::Sleeve:
+        // Amber sleeving over the thinner lines.
+        m.albedo = Vec3{0.3f, 0.16f, 0.035f} * (0.92f + 0.12f * grime);
+        m.f0 = {0.05f, 0.05f, 0.05f};
+        m.rough = 0.34f;
+        m.coat = 0.4f;
+        m.coatRough = 0.18f;
+        break;
     }
-    weather(m, h, p, edge);
+    weather(m, h, lp, p.y, edge, crease, hollow);
     return m;
 }
 
@@ -468,12 +550,16 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     // Where the normal seen over 8 mm leaves the one at the point, the
     // surface turns over an edge.
     float edge = saturate(length(normalAt(s, p, 0.008f) - n) * 2.2f);
-    Surface m = surfaceAt(s, h, p, edge);
+    float ao = occlusion(s, p, n);
+    // Just off a flat or outward-curved surface the distance to the robot
+    // is the step itself; in a groove or an inner corner it is less.
+    constexpr float kStep = 0.006f;
+    float hollow = saturate((kStep - sceneDistance(s.rig, p + n * kStep, kMargin)) / (0.4f * kStep));
+    Surface m = surfaceAt(s, h, p, edge, 1.0f - ao, hollow);
     Vec3 v = -rd;
     if (dot(n, v) < 0.0f) n = normalize(n + v * (-dot(n, v) + 0.01f));
     float nv = std::max(dot(n, v), 0.0f);
     Vec3 r = reflect(rd, n);
-    float ao = occlusion(s, p, n);
     Vec3 po = p + n * 0.0015f;
 
     float shadows[2];

@@ -81,7 +81,7 @@ void cablesOf(const Rig& rig, int owner, Vec3 p, Acc<Full>& a) {
         float d = 1e9f;
         for (std::size_t k = 0; k + 1 < cb.points.size(); ++k)
             d = std::min(d, sdSegment(p, cb.points[k], cb.points[k + 1], cb.radius));
-        a.add(d, Material::Cable, p, owner);
+        a.add(d, cb.sleeve, p, owner);
     }
 }
 
@@ -333,7 +333,7 @@ namespace {
 
 // A cable from a to b, sagging towards `bulge` at its middle: a quadratic
 // curve sampled at five points.
-void addCable(Rig& rig, int owner, Vec3 a, Vec3 b, Vec3 bulge, float radius) {
+void addCable(Rig& rig, int owner, Vec3 a, Vec3 b, Vec3 bulge, float radius, Material sleeve = Material::Cable) {
     if (rig.cableCount >= static_cast<int>(rig.cables.size())) return;
     Rig::Cable& c = rig.cables[static_cast<std::size_t>(rig.cableCount++)];
     Vec3 m = (a + b) * 0.5f + bulge * 2.0f;   // control point: the curve's middle lies at mid + bulge
@@ -343,6 +343,7 @@ void addCable(Rig& rig, int owner, Vec3 a, Vec3 b, Vec3 bulge, float radius) {
     }
     c.radius = radius;
     c.owner = owner;
+    c.sleeve = sleeve;
 }
 
 // The component of v across the bone axis, normalised.
@@ -366,11 +367,11 @@ void addCables(Rig& rig) {
             Vec3 sideLow = across(toCamera * 0.55f + out * 0.85f, sh.ay);
             Vec3 a = knee + th.ay * 0.09f + side * 0.05f;
             Vec3 b = knee - sh.ay * 0.1f + sideLow * 0.05f;
-            addCable(rig, PThighL + i, a, b, normalize(side + sideLow) * 0.045f, 0.0085f);
+            addCable(rig, PThighL + i, a, b, normalize(side + sideLow) * 0.05f, 0.0115f);
             Vec3 side2 = across(toCamera * 0.9f + out * 0.35f, th.ay);
             Vec3 sideLow2 = across(toCamera * 0.9f + out * 0.35f, sh.ay);
             addCable(rig, PThighL + i, knee + th.ay * 0.085f + side2 * 0.05f, knee - sh.ay * 0.095f + sideLow2 * 0.048f,
-                     normalize(side2 + sideLow2) * 0.036f, 0.0052f);
+                     normalize(side2 + sideLow2) * 0.04f, 0.0075f, Material::Sleeve);
         }
         // Elbow.
         {
@@ -380,14 +381,14 @@ void addCables(Rig& rig) {
             Vec3 side = across(toCamera * 0.6f + out * 0.8f, up.ay);
             Vec3 sideLow = across(toCamera * 0.6f + out * 0.8f, fo.ay);
             addCable(rig, PUpperL + i, elbow + up.ay * 0.075f + side * 0.04f, elbow - fo.ay * 0.07f + sideLow * 0.042f,
-                     normalize(side + sideLow) * 0.035f, 0.0065f);
+                     normalize(side + sideLow) * 0.04f, 0.0095f);
         }
         // Hip: from the pelvis shell down the outside of the thigh.
         {
             const Frame& th = rig.thigh[k];
             Vec3 a = rig.pelvis.toWorld({sx * 0.125f, -0.005f, 0.06f});
             Vec3 b = th.o - th.ay * 0.075f + across(out * 0.8f + toCamera * 0.6f, th.ay) * 0.058f;
-            addCable(rig, PThighL + i, a, b, out * 0.03f + Vec3{0, -0.01f, 0.015f}, 0.0072f);
+            addCable(rig, PThighL + i, a, b, out * 0.03f + Vec3{0, -0.01f, 0.015f}, 0.009f);
         }
         // Ankle: down the front of the shin into the foot.
         {
@@ -396,20 +397,20 @@ void addCables(Rig& rig) {
             Vec3 side = across(toCamera * 0.8f + out * 0.6f, sh.ay);
             Vec3 a = ankle + sh.ay * 0.075f + side * 0.05f;
             Vec3 b = rig.foot[k].toWorld({sx * 0.035f, -0.03f, 0.07f});
-            addCable(rig, PShinL + i, a, b, side * 0.03f, 0.006f);
+            addCable(rig, PShinL + i, a, b, side * 0.03f, 0.0075f, Material::Sleeve);
         }
         // Shoulder: out of the chest over the top of the arm.
         {
             const Frame& up = rig.upperArm[k];
             Vec3 a = rig.torso.toWorld({sx * 0.15f, 0.36f, -0.035f});
             Vec3 b = up.o - up.ay * 0.07f + across(out * 0.7f - toCamera * 0.3f, up.ay) * 0.06f;
-            addCable(rig, PUpperL + i, a, b, out * 0.02f + Vec3{0, 0.035f, 0}, 0.0068f);
+            addCable(rig, PUpperL + i, a, b, out * 0.02f + Vec3{0, 0.035f, 0}, 0.0085f);
         }
         // Neck: two lines from the chest into the back of the head.
         {
             Vec3 a = rig.torso.toWorld({sx * 0.058f, 0.375f, -0.02f});
             Vec3 b = rig.head.toWorld({sx * 0.078f, 0.035f, -0.03f});
-            addCable(rig, PTorso, a, b, rig.torso.dirToWorld({sx * 0.018f, 0, -0.006f}), 0.0062f);
+            addCable(rig, PTorso, a, b, rig.torso.dirToWorld({sx * 0.018f, 0, -0.006f}), 0.0075f, i == 0 ? Material::Sleeve : Material::Cable);
         }
     }
 }

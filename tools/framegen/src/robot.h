@@ -16,7 +16,8 @@ enum class Material : int {
     Steel,      // bright machined parts
     Visor,      // dark glass face
     Bore,       // inside of the cannon barrel, glows when charging
-    Cable,      // sleeved cable runs across the joints
+    Cable,      // cable runs across the joints in black braided sleeving
+    Sleeve,     // thinner lines in an amber sleeve
 };
 
 // Joint targets. Index 0 is the limb on the viewer's left, 1 on the right.
@@ -55,6 +56,7 @@ struct Rig {
         std::array<Vec3, 5> points{};
         float radius = 0;
         int owner = -1;
+        Material sleeve = Material::Cable;
     };
     std::array<Cable, 24> cables{};
     int cableCount = 0;

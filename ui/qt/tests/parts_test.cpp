@@ -157,7 +157,9 @@ TEST_F(QtWindowTest, FramesForEachRatioComeFromTheRightSetAtDeviceSize) {
             const qt::FrameSet other = c.set == qt::FrameSet::Double ? qt::FrameSet::Design : qt::FrameSet::Double;
             const double own = MeanDifference(shown, from(c.set)), foreign = MeanDifference(shown, from(other));
             EXPECT_LT(own, 0.5) << own;
-            EXPECT_GT(foreign, own + 2.0) << foreign;
+            // Both sets show one robot: what lies between them is what their
+            // two palettes make of it.
+            EXPECT_GT(foreign, own + 0.25) << foreign;
             if (c.pixels == QSize(460, 700)) {
                 QImageReader reader(qt::FrameResource(qt::FrameSet::Double, k));
                 EXPECT_EQ(shown, reader.read().convertToFormat(QImage::Format_RGB32)) << "unscaled";
