@@ -140,7 +140,10 @@ Lighting lightingFor(int frame, const Rig& rig) {
         cool = Vec3{1.0f, 0.45f, 0.4f};
     }
     L.boxes[0] = makeBox({-0.78f, 0.6f, 0.5f}, 0.3f, 0.42f, warm * 9.0f, warm * keyI, 0);
-    L.boxes[1] = makeBox({0.82f, 0.32f, -0.55f}, 0.06f, 0.7f, Vec3{1, 1, 1} * 7.0f, Vec3{1, 1, 1} * rimI, 1);
+    // A second, cooler source behind the robot on its shadow side draws the
+    // outline against the black; a fainter one on the key's side.
+    const Vec3 rimCool = frame == mekkoro::frames::Charge ? cool : Vec3{0.5f, 0.68f, 1.0f};
+    L.boxes[1] = makeBox({0.8f, 0.36f, -0.55f}, 0.22f, 0.9f, rimCool * 12.0f, rimCool * (rimI * 2.2f), 1);
     L.boxes[2] = makeBox({-0.8f, 0.3f, -0.5f}, 0.05f, 0.7f, cool * 5.0f, cool * (rimI * 0.7f), -1);
     L.boxes[3] = makeBox({0.75f, 0.05f, 0.85f}, 0.45f, 0.45f, cool * 0.8f, cool * fillI, -1);
     L.boxes[4] = makeBox({0.05f, 1.0f, 0.25f}, 0.3f, 0.3f, warm * 2.2f, warm * 0.2f, -1);
@@ -301,10 +304,11 @@ float rubZone(const Hit& h) {
     switch (h.part) {
     case 10: case 11:   // thigh armour: its lower end meets the knee
         return smoothstep(-0.19f, -0.235f, q.y) * smoothstep(-0.01f, 0.05f, q.z);
-    case 12: case 13:   // knee cap and the top of the shin armour
-        return std::max(0.8f * smoothstep(0.066f, 0.074f, q.z) * (1.0f - smoothstep(0.015f, 0.035f, std::fabs(q.y))) *
-                            (1.0f - smoothstep(0.015f, 0.035f, std::fabs(q.x))),
-                        smoothstep(-0.085f, -0.05f, q.y) * smoothstep(-0.11f, -0.06f, -q.y) * smoothstep(0.02f, 0.06f, q.z));
+    case 12: case 13:   // the middle of the knee cap, the top of the shin armour
+        if (h.mat == Material::Accent)
+            return 0.7f * smoothstep(0.066f, 0.074f, q.z) * (1.0f - smoothstep(0.01f, 0.03f, std::fabs(q.y))) *
+                   (1.0f - smoothstep(0.01f, 0.03f, std::fabs(q.x)));
+        return smoothstep(-0.09f, -0.065f, q.y) * smoothstep(0.02f, 0.06f, q.z);
     case 6: case 7:     // forearm shell at the elbow
         return smoothstep(-0.06f, -0.025f, q.y);
     case 14: case 15:   // toe caps
@@ -347,11 +351,11 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     // Chips: ragged, and almost only where the surface turns over an outer
     // edge; a groove's lips are sheltered.
     const float outer = edge * (1.0f - hollow);
-    float chipField = valueNoise(lp * 48.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.72f + valueNoise(lp * 150.0f) * 0.28f;
-    chipField += 0.6f * outer + 0.06f * low;
-    float chipPrimer = smoothstep(0.8f, 0.815f, chipField);
-    float chipBare = smoothstep(0.9f, 0.915f, chipField);
-    float chipRim = smoothstep(0.77f, 0.8f, chipField) * (1.0f - chipPrimer);
+    float chipField = valueNoise(lp * 36.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.74f + valueNoise(lp * 140.0f) * 0.26f;
+    chipField += 0.6f * outer + 0.06f * low - (h.mat == Material::Accent ? 0.08f : 0.0f);
+    float chipPrimer = smoothstep(0.83f, 0.845f, chipField);
+    float chipBare = smoothstep(0.94f, 0.955f, chipField);
+    float chipRim = smoothstep(0.8f, 0.83f, chipField) * (1.0f - chipPrimer);
     // Rub-through: soft-edged, polished rather than torn.
     float rub = rubZone(h) * (0.35f + 0.75f * valueNoise(lp * 22.0f + Vec3{4.0f, 8.0f, 1.0f}));
     float rubPrimer = smoothstep(0.5f, 0.72f, rub), rubBare = smoothstep(0.82f, 0.95f, rub);
@@ -365,7 +369,7 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     bool shin = h.part == 12 || h.part == 13;
     float streak = valueNoise(Vec3{lp.x * 95.0f, lp.y * 7.0f, lp.z * 95.0f});
     float scuff = shin ? smoothstep(0.6f, 0.8f, streak) * smoothstep(-0.02f, 0.05f, lp.z) : 0.0f;
-    float mark = shin ? smoothstep(0.72f, 0.8f, valueNoise(Vec3{lp.x * 60.0f, lp.y * 18.0f, lp.z * 60.0f} + Vec3{9, 2, 5})) *
+    float mark = shin ? smoothstep(0.8f, 0.86f, valueNoise(Vec3{lp.x * 70.0f, lp.y * 12.0f, lp.z * 70.0f} + Vec3{9, 2, 5})) *
                             smoothstep(0.0f, 0.05f, lp.z)
                       : 0.0f;
     // Dirt gathers in creases and grooves, and low down where the feet kick it up.
@@ -395,7 +399,7 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
         m.coat *= 1.0f - 0.75f * scuff;
         m.rough = mixf(m.rough, 0.7f, scuff);
         m.albedo = mix(m.albedo, m.albedo * Vec3{0.78f, 0.77f, 0.75f}, scuff);
-        m.albedo = mix(m.albedo, Vec3{0.045f, 0.043f, 0.04f}, 0.8f * mark);
+        m.albedo = mix(m.albedo, Vec3{0.09f, 0.085f, 0.08f}, 0.6f * mark);
         toPrimer(std::max(chipPrimer, rubPrimer));
         toBare(chipBare, 0.38f);
         toBare(rubBare, 0.2f);
@@ -767,9 +771,26 @@ void depthOfField(const Scene& s, Hdr& img, float focusDistance) {
     img.px = std::move(out);
 }
 
-// The lens at the charge and the flash: ghosts of the aperture along the
-// line through the picture's centre, a six-pointed star from the blades,
-// and a wider halo.
+// The lens at the charge and the flash, from one model of it: an aperture
+// of seven straight blades. Its diffraction draws fourteen short spikes
+// around the light that fade and widen as they go; the light reflected
+// between the glass surfaces lands as dim, soft-edged ghosts in the shape
+// of the aperture, on the line from the light through the picture's
+// centre, larger and fainter the further out of focus they come.
+struct LensModel {
+    static constexpr int kBlades = 7;
+    static constexpr float kBladeTurn = 0.21f;   // the aperture's rotation
+    // Distance from the centre of the aperture's heptagon, 1 on its sides.
+    static float aperture(float x, float y) {
+        float d = 0;
+        for (int k = 0; k < kBlades; ++k) {
+            float a = kBladeTurn + static_cast<float>(k) * (6.2831853f / kBlades);
+            d = std::max(d, x * std::cos(a) + y * std::sin(a));
+        }
+        return d;
+    }
+};
+
 void addLensFlare(const Scene& s, Hdr& img) {
     if (s.light.charge < 0.5f) return;
     const float scale = s.cam.scale;
@@ -778,47 +799,53 @@ void addLensFlare(const Scene& s, Hdr& img) {
     project(s.cam, s.light.muzzle, sx, sy);
     if (firing) sx = static_cast<float>(img.w) + 6.0f * scale;
     const float cx = s.cam.cx, cy = s.cam.cy;
+    // Where along the line from the centre (0) to the light (1) each ghost
+    // lands, its radius in design pixels and the tint its coatings give it.
     struct Ghost { float along, radius; Vec3 tint; };
     static const Ghost ghosts[] = {
-        {0.42f, 5.0f, {0.55f, 0.8f, 1.0f}},
-        {-0.3f, 9.0f, {1.0f, 0.62f, 0.3f}},
-        {-0.62f, 4.0f, {0.5f, 1.0f, 0.7f}},
-        {-1.05f, 13.0f, {0.7f, 0.55f, 1.0f}},
+        {0.45f, 7.0f, {0.75f, 0.9f, 1.0f}},
+        {-0.35f, 11.0f, {1.0f, 0.85f, 0.65f}},
+        {-0.8f, 17.0f, {0.8f, 1.0f, 0.85f}},
     };
-    const float strength = firing ? 0.1f : 0.05f;
-    // Regular hexagon: the largest of three projections.
-    auto hexDist = [](float x, float y) {
-        float a = std::fabs(x), b = std::fabs(0.5f * x + 0.8660254f * y), c = std::fabs(0.5f * x - 0.8660254f * y);
-        return std::max(a, std::max(b, c));
-    };
+    const float strength = firing ? 0.022f : 0.016f;
+    const Vec3 lightColour = firing ? Vec3{1.0f, 0.98f, 0.94f} : Vec3{1.0f, 0.9f, 0.7f};
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             Vec3 add{0, 0, 0};
             for (const Ghost& g : ghosts) {
                 float gx = cx + (sx - cx) * g.along, gy = cy + (sy - cy) * g.along;
-                float d = hexDist(px - gx, py - gy) / (g.radius * scale);
-                if (d > 1.1f) continue;
-                float disc = 1.0f - smoothstep(0.85f, 1.05f, d);
-                float ring = std::exp(-(d - 0.95f) * (d - 0.95f) * 260.0f);
-                add += g.tint * (strength * (0.22f * disc + 0.5f * ring));
+                float rad = g.radius * scale;
+                float ux = (px - gx) / rad, uy = (py - gy) / rad;
+                if (ux * ux + uy * uy > 1.7f) continue;
+                // Red images a touch larger than blue: the glass's dispersion.
+                float dr = LensModel::aperture(ux / 1.03f, uy / 1.03f), db = LensModel::aperture(ux / 0.97f, uy / 0.97f);
+                // Defocus blurs the blades' edges; the middle is a little
+                // fainter than the rim, as in a thin ring of light.
+                auto ghostAt = [](float d) {
+                    return (1.0f - smoothstep(0.62f, 1.12f, d)) * (0.55f + 0.45f * smoothstep(0.2f, 0.9f, d));
+                };
+                Vec3 disc{ghostAt(dr), ghostAt(0.5f * (dr + db)), ghostAt(db)};
+                // Bigger ghosts spread the same light over more of the picture.
+                float energy = strength * (7.0f / g.radius);
+                add += g.tint * lightColour * disc * energy;
             }
-            // The star: six thin spikes, longest for the flash.
+            // Diffraction spikes, two for each blade.
             float dx = (px - sx) / scale, dy = (py - sy) / scale;
             float r = std::sqrt(dx * dx + dy * dy);
             if (r > 0.5f) {
                 float spikes = 0;
-                for (int k = 0; k < 3; ++k) {
-                    float a = 0.35f + static_cast<float>(k) * 1.0471976f;
-                    float across = std::fabs(dx * std::sin(a) - dy * std::cos(a));
-                    spikes += std::exp(-across * across / (firing ? 2.2f : 0.9f));
+                for (int k = 0; k < 2 * LensModel::kBlades; ++k) {
+                    float a = LensModel::kBladeTurn + static_cast<float>(k) * (3.14159265f / LensModel::kBlades);
+                    float along = dx * std::cos(a) + dy * std::sin(a);
+                    if (along <= 0) continue;
+                    float across = dx * std::sin(a) - dy * std::cos(a);
+                    float width = 0.7f + 0.03f * along;
+                    spikes += std::exp(-across * across / (2.0f * width * width)) / width;
                 }
-                float reach = firing ? 70.0f : 30.0f;
-                add += Vec3{1.0f, 0.95f, 0.85f} * (spikes * (firing ? 1.4f : 0.9f) * std::exp(-r / reach) / (1.0f + 0.08f * r));
+                float reach = firing ? 30.0f : 20.0f;
+                add += lightColour * (spikes * (firing ? 0.7f : 0.6f) * std::exp(-r / reach) / (1.0f + 0.12f * r));
             }
-            // Halo: a faint ring of the light around itself.
-            float halo = std::exp(-(r - 38.0f) * (r - 38.0f) / 60.0f);
-            add += (firing ? Vec3{0.6f, 0.8f, 1.0f} : Vec3{1.0f, 0.55f, 0.3f}) * (0.05f * halo);
             img.at(x, y) += add;
         }
 }
