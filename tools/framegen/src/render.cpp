@@ -302,18 +302,18 @@ int screwAt(const Hit& h) {
 float rubZone(const Hit& h) {
     const Vec3 q = h.local;
     switch (h.part) {
-    case 10: case 11:   // thigh armour: its lower end meets the knee
+    case PThighL: case PThighR:   // thigh armour: its lower end meets the knee
         return smoothstep(-0.19f, -0.235f, q.y) * smoothstep(-0.01f, 0.05f, q.z);
-    case 12: case 13:   // the middle of the knee cap, the top of the shin armour
+    case PShinL: case PShinR:     // the middle of the knee cap, the top of the shin armour
         if (h.mat == Material::Accent)
             return 0.7f * smoothstep(0.066f, 0.074f, q.z) * (1.0f - smoothstep(0.01f, 0.03f, std::fabs(q.y))) *
                    (1.0f - smoothstep(0.01f, 0.03f, std::fabs(q.x)));
         return smoothstep(-0.09f, -0.065f, q.y) * smoothstep(0.02f, 0.06f, q.z);
-    case 6: case 7:     // forearm shell at the elbow
+    case PForeL: case PForeR:     // forearm shell at the elbow
         return smoothstep(-0.06f, -0.025f, q.y);
-    case 14: case 15:   // toe caps
+    case PFootL: case PFootR:     // toe caps
         return smoothstep(0.1f, 0.14f, q.z) * smoothstep(-0.02f, -0.05f, q.y);
-    case 2: {           // chest sides, where the upper arms swing past
+    case PTorso: {                // chest sides, where the upper arms swing past
         float x = std::fabs(q.x), y = q.y - 0.235f;
         return smoothstep(0.16f, 0.2f, x + 0.25f * y) * (1.0f - smoothstep(0.05f, 0.11f, std::fabs(y)));
     }
@@ -366,7 +366,7 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     float scratch = smoothstep(0.88f, 0.95f, lines) * smoothstep(0.55f, 0.75f, cluster);
     // Scuffs along the shins: streaks that run down the bone, dull and grey,
     // with black marks where a boot struck.
-    bool shin = h.part == 12 || h.part == 13;
+    bool shin = h.part == PShinL || h.part == PShinR;
     float streak = valueNoise(Vec3{lp.x * 95.0f, lp.y * 7.0f, lp.z * 95.0f});
     float scuff = shin ? smoothstep(0.6f, 0.8f, streak) * smoothstep(-0.02f, 0.05f, lp.z) : 0.0f;
     float mark = shin ? smoothstep(0.8f, 0.86f, valueNoise(Vec3{lp.x * 70.0f, lp.y * 12.0f, lp.z * 70.0f} + Vec3{9, 2, 5})) *

@@ -36,12 +36,6 @@ inline float sdTaperBox(Vec3 q, Vec3 half, float r, float taperX, float taperZ) 
     return sdBox(s, half, r) * std::min(1.0f, std::min(sx, sz));
 }
 
-enum Part : int {
-    PPelvis, PCannon, PTorso, PHead,
-    PUpperL, PUpperR, PForeL, PForeR, PHandL, PHandR,
-    PThighL, PThighR, PShinL, PShinR, PFootL, PFootR,
-};
-
 inline float sdSegment(Vec3 p, Vec3 a, Vec3 b, float r) {
     Vec3 pa = p - a, ba = b - a;
     float h = saturate(dot(pa, ba) / dot(ba, ba));

@@ -20,6 +20,13 @@ enum class Material : int {
     Sleeve,     // thinner lines in an amber sleeve
 };
 
+// The rigid parts, as `Hit::part` names them; each limb's left one first.
+enum Part : int {
+    PPelvis, PCannon, PTorso, PHead,
+    PUpperL, PUpperR, PForeL, PForeR, PHandL, PHandR,
+    PThighL, PThighR, PShinL, PShinR, PFootL, PFootR,
+};
+
 // Joint targets. Index 0 is the limb on the viewer's left, 1 on the right.
 struct Pose {
     Vec3 pelvis{0, 0.70f, 0};
