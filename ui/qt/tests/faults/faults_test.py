@@ -6,12 +6,16 @@ robot moving, the clock panel in the lower right corner, the time changing.
 
     faults_test.py --program PATH CASE...     (--list shows the cases)
 
+A case is a function case_NAME below; @timeout gives its time under ctest,
+which registers one test qt.fault.NAME a case from --timeouts.
+
 Exit status 0 when every case passed, 1 when one failed, 77 when a case
 cannot run here (a tool it needs is missing).
 """
 
 import argparse
 import calendar
+import glob
 import math
 import os
 import random
@@ -25,8 +29,34 @@ import time
 
 import xharness as xh
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 SKIP = 77
+# The time a case gets from ctest unless it says otherwise.
+DEFAULT_TIMEOUT = 120
+
+
+def timeout(seconds):
+    """The time ctest gives the case that follows, in seconds. The cases
+    and their times are listed here alone: CMake asks for them
+    (--timeouts) and registers one test a case."""
+    def mark(case):
+        case.timeout = seconds
+        return case
+    return mark
+
+
+def find_faketime():
+    """libfaketime where Debian puts it for this machine's architecture
+    (or for any, when run by hand elsewhere)."""
+    for pattern in ("/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                    "/usr/local/lib/faketime/libfaketime.so.1"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    return None
+
+
+# Set from --faketime, or found; None when the library is missing.
+FAKETIME_LIB = None
 
 
 class Skip(Exception):
@@ -77,6 +107,7 @@ def preload_env(extra):
 
 # ---------------------------------------------------------------- the window
 
+@timeout(90)
 def case_tiny(c):
     """The window made 1 x 1 pixels by the window manager, then given a size again."""
     with xh.XSession() as s:
@@ -91,6 +122,7 @@ def case_tiny(c):
         c.healthy(p, "after 1 x 1 and back to 420 x 540")
 
 
+@timeout(90)
 def case_minimise(c):
     """Minimised for a while and restored."""
     with xh.XSession() as s:
@@ -110,6 +142,7 @@ def case_minimise(c):
         c.healthy(p, "after minimise and restore")
 
 
+@timeout(150)
 def case_maximise(c):
     """Maximised and restored by the window manager, not by the menu."""
     with xh.XSession() as s:
@@ -133,6 +166,7 @@ def case_maximise(c):
         c.healthy(p, "restored")
 
 
+@timeout(120)
 def case_rapid_resize(c):
     """Four hundred sizes as fast as the window manager takes them."""
     rng = random.Random(7)
@@ -161,6 +195,7 @@ def click_box(s, p, box):
     time.sleep(0.1)
 
 
+@timeout(240)
 def case_typing(c):
     """Typed, held down and pasted text (100,000 characters) in both boxes."""
     with xh.XSession() as s:
@@ -199,6 +234,7 @@ def case_typing(c):
 
 # ------------------------------------------------------------------ the menu
 
+@timeout(150)
 def case_menu_flood(c):
     """About a thousand menu commands a second, by key and by click."""
     with xh.XSession() as s:
@@ -234,10 +270,11 @@ def fake_offset(target_epoch):
     return "%+d" % round(target_epoch - time.time())
 
 
+@timeout(150)
 def case_clock_jumps(c):
     """The system clock jumps forward past midnight, back an hour, and the
     zone's daylight-saving change passes, all while the program runs."""
-    if not os.path.exists(FAKETIME_LIB):
+    if not FAKETIME_LIB or not os.path.exists(FAKETIME_LIB):
         raise Skip("libfaketime is not installed")
     if c.sanitized:
         # AddressSanitizer reads the clock before libfaketime is ready, and
@@ -286,11 +323,12 @@ CLOCK_PACES = [
 ]
 
 
+@timeout(150)
 def case_clock_watch(c):
     """The health check tells a clock that stands still or crawls from one
     that keeps time: the system clock frozen or slowed under libfaketime
     while the program's timers run."""
-    if not os.path.exists(FAKETIME_LIB):
+    if not FAKETIME_LIB or not os.path.exists(FAKETIME_LIB):
         raise Skip("libfaketime is not installed")
     if c.sanitized:
         raise Skip("libfaketime cannot be preloaded into a sanitized build")
@@ -318,11 +356,12 @@ def match_within(a, b, tries=12):
     return False
 
 
+@timeout(150)
 def case_time_zones(c):
     """The time box follows TZ: each zone's window shows the same text as a
     UTC window whose clock is set to that zone's local time, also on both
     sides of a daylight-saving change."""
-    if not os.path.exists(FAKETIME_LIB):
+    if not FAKETIME_LIB or not os.path.exists(FAKETIME_LIB):
         raise Skip("libfaketime is not installed")
     if c.sanitized:
         # AddressSanitizer reads the clock before libfaketime is ready, and
@@ -391,6 +430,7 @@ def make_locales(folder):
     return made
 
 
+@timeout(150)
 def case_locales(c):
     """LANG and LC_ALL set to C, ja_JP.UTF-8 and fr_FR.UTF-8."""
     with xh.XSession() as s:
@@ -408,6 +448,7 @@ def case_locales(c):
             p.stop()
 
 
+@timeout(90)
 def case_no_japanese_font(c):
     """Only DejaVu to be had: the program still runs, shows its panel and
     prints nothing."""
@@ -452,6 +493,7 @@ def display_failures(s, runtime):
     ]
 
 
+@timeout(90)
 def case_no_display(c):
     """No usable display, each way: the program's own line on stderr, status
     1, no abort and no core dump, quickly."""
@@ -471,6 +513,7 @@ def case_no_display(c):
             c.check(not cores, "%s: no core dump (%s)" % (what, cores))
 
 
+@timeout(60)
 def case_qt_messages(c):
     """QT_LOGGING_RULES lets Qt's messages through; without it the program
     prints nothing."""
@@ -486,6 +529,7 @@ def case_qt_messages(c):
                     % (what, "shown" if wanted else "kept back", len(said), said[:1]))
 
 
+@timeout(60)
 def case_display_lost(c):
     """The X server dies under the running program: one line saying the
     display connection was lost, status 1."""
@@ -505,6 +549,7 @@ def case_display_lost(c):
                 "one line saying the display connection was lost: %r" % p.stderr()[:300])
 
 
+@timeout(90)
 def case_address_space(c):
     """Under a 170 MB address-space limit, where threads with their default
     stacks cannot all be had: the window opens and runs."""
@@ -522,6 +567,7 @@ def case_address_space(c):
         c.check(prog.stderr() == "", "nothing printed (%r)" % prog.stderr()[:300])
 
 
+@timeout(120)
 def case_two_instances(c):
     """Two programs on one display, each with its own window."""
     with xh.XSession() as s:
@@ -673,6 +719,7 @@ class FakeBus:
         self.sock.close()
 
 
+@timeout(240)
 def case_files_and_network(c):
     """Run under strace: no file of its own, nothing written, nothing in the
     home folder, no socket but the display's and the session bus's, no
@@ -720,6 +767,7 @@ def case_files_and_network(c):
             bus.close()
 
 
+@timeout(90)
 def case_session_bus(c):
     """A session bus in the environment: the accessibility bridge asks it,
     and the program starts as quickly as without one even when the bus
@@ -798,6 +846,7 @@ def same_window(c, s, args, plain_shot, log=None):
     return p, log
 
 
+@timeout(240)
 def case_command_line(c):
     """Whatever is on the command line, including what Qt itself would
     take: the same window, nothing printed, no argument's file opened."""
@@ -834,13 +883,25 @@ def main():
         os.path.abspath(__file__)), "..", "..", "..", ".."),
         help="the project's folder, whose files the program must not use")
     parser.add_argument("--sanitized", action="store_true")
+    parser.add_argument("--faketime", help="libfaketime.so.1 (found if not given)")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--timeouts", action="store_true",
+                        help="each case's name and ctest time limit, one a line")
     parser.add_argument("cases", nargs="*")
     args = parser.parse_args()
     if args.list:
         for name, fn in CASES.items():
             print("%-18s %s" % (name, fn.__doc__.split("\n")[0]))
         return 0
+    if args.timeouts:
+        for name, fn in CASES.items():
+            print(name, getattr(fn, "timeout", DEFAULT_TIMEOUT))
+        return 0
+    unknown = [name for name in args.cases if name not in CASES]
+    if unknown:
+        parser.error("no case named %s" % ", ".join(unknown))
+    global FAKETIME_LIB
+    FAKETIME_LIB = args.faketime or find_faketime()
     if not args.program:
         parser.error("--program is needed")
     for tool in ("Xvfb", "openbox", "xdotool", "xwd", "xwininfo", "wmctrl", "xclip", "xprop"):
