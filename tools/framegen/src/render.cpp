@@ -341,18 +341,22 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
         m.rough = mixf(m.rough, 0.78f, t);
         m.coat *= 1.0f - t;
     };
+    // Bare metal, scoured by what took the paint off: a rough reflection
+    // and some light scattered from its scratches.
     auto toBare = [&](float t, float rough) {
-        m.albedo = mix(m.albedo, Vec3{0, 0, 0}, t);
+        m.albedo = mix(m.albedo, Vec3{0.2f, 0.2f, 0.21f}, t);
         m.f0 = mix(m.f0, bare, t);
-        m.metal = mixf(m.metal, 1.0f, t);
+        m.metal = mixf(m.metal, 0.75f, t);
         m.rough = mixf(m.rough, rough, t);
         m.coat *= 1.0f - t;
     };
     // Chips: ragged, and almost only where the surface turns over an outer
-    // edge; a groove's lips are sheltered.
-    const float outer = edge * (1.0f - hollow);
+    // edge; a groove's lips are sheltered, and the head takes fewer knocks
+    // than the limbs.
+    const float outer = edge * (1.0f - hollow) * (h.part == PHead ? 0.45f : 1.0f);
     float chipField = valueNoise(lp * 36.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.74f + valueNoise(lp * 140.0f) * 0.26f;
-    chipField += 0.6f * outer + 0.06f * low - (h.mat == Material::Accent ? 0.08f : 0.0f);
+    // The red trims are small parts, nearly all edge: they chip less.
+    chipField += 0.6f * outer + 0.06f * low - (h.mat == Material::Accent ? 0.16f : 0.0f);
     float chipPrimer = smoothstep(0.83f, 0.845f, chipField);
     float chipBare = smoothstep(0.94f, 0.955f, chipField);
     float chipRim = smoothstep(0.8f, 0.83f, chipField) * (1.0f - chipPrimer);
@@ -372,9 +376,11 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     float mark = shin ? smoothstep(0.8f, 0.86f, valueNoise(Vec3{lp.x * 70.0f, lp.y * 12.0f, lp.z * 70.0f} + Vec3{9, 2, 5})) *
                             smoothstep(0.0f, 0.05f, lp.z)
                       : 0.0f;
-    // Dirt gathers in creases and grooves, and low down where the feet kick it up.
+    // Dirt gathers in creases and grooves, more of it the lower they lie,
+    // and low down where the feet kick it up.
     float dirtNoise = fbm(lp * 24.0f + Vec3{1.0f, 5.0f, 2.0f});
-    float dirt = saturate((smoothstep(0.15f, 0.6f, crease) * 0.7f + 0.45f * hollow + low * low * 0.4f) *
+    float reach = 0.35f + 0.65f * saturate(1.0f - height / 1.1f);
+    float dirt = saturate(((smoothstep(0.15f, 0.6f, crease) * 0.7f + 0.45f * hollow) * reach + low * low * 0.4f) *
                           (0.45f + 0.9f * dirtNoise));
     dirt *= 1.0f - 0.7f * outer;   // outer edges are rubbed clean
     auto toDirt = [&](float t) {
@@ -401,7 +407,7 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
         m.albedo = mix(m.albedo, m.albedo * Vec3{0.78f, 0.77f, 0.75f}, scuff);
         m.albedo = mix(m.albedo, Vec3{0.09f, 0.085f, 0.08f}, 0.6f * mark);
         toPrimer(std::max(chipPrimer, rubPrimer));
-        toBare(chipBare, 0.38f);
+        toBare(chipBare, 0.48f);
         toBare(rubBare, 0.2f);
         toDirt(0.55f * dirt);
         break;

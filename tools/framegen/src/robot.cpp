@@ -404,7 +404,7 @@ void addCables(Rig& rig) {
         {
             Vec3 a = rig.torso.toWorld({sx * 0.058f, 0.375f, -0.02f});
             Vec3 b = rig.head.toWorld({sx * 0.078f, 0.035f, -0.03f});
-            addCable(rig, PTorso, a, b, rig.torso.dirToWorld({sx * 0.018f, 0, -0.006f}), 0.0075f, i == 0 ? Material::Sleeve : Material::Cable);
+            addCable(rig, PTorso, a, b, rig.torso.dirToWorld({sx * 0.018f, 0, -0.006f}), 0.0075f);
         }
     }
 }
