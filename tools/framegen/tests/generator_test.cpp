@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -118,6 +119,48 @@ TEST(CloseUpBuild, RunsCablesAcrossTheJointsAndLeavesTheDesignBuildAlone) {
         Vec3 between = hand.toWorld({0.003f, -0.118f, 0.0f});
         EXPECT_GT(sceneDistance(close, between, 1e9f), 0.0f) << "frame " << f;
         EXPECT_LT(sceneDistance(plain, plain.hand[0].toWorld({0.003f, -0.118f, 0.0f}), 1e9f), 0.0f) << "frame " << f;
+    }
+}
+
+// The design frames are their 2x frames reduced: each 2x2 block's mean,
+// rounded, and what comes out near black is the backdrop's exact black.
+TEST(ReduceByTwo, TakesEachBlocksRoundedMeanAndKeepsTheBackdropBlack) {
+    struct Case {
+        const char* name;
+        std::array<std::array<std::uint8_t, 3>, 4> block;   // top left, top right, bottom left, bottom right
+        std::array<std::uint8_t, 3> want;
+    };
+    const Case cases[] = {
+        {"flat colour", {{{200, 40, 10}, {200, 40, 10}, {200, 40, 10}, {200, 40, 10}}}, {200, 40, 10}},
+        {"mean rounded to nearest", {{{10, 11, 0}, {11, 11, 1}, {11, 12, 1}, {11, 12, 1}}}, {11, 12, 1}},
+        {"one lit pixel at the robot's edge", {{{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {64, 64, 64}},
+        {"faint glare averages to backdrop", {{{10, 6, 3}, {0, 0, 0}, {6, 8, 2}, {0, 0, 0}}}, {0, 0, 0}},
+        {"dark but not backdrop in one channel", {{{20, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {5, 0, 0}},
+    };
+    // Two blocks side by side, the second always flat, so that a mix-up
+    // of rows, columns or channels shows.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage big;
+        big.width = 4;
+        big.height = 2;
+        big.rgb.assign(4 * 2 * 3, 0);
+        auto put = [&](int x, int y, std::array<std::uint8_t, 3> v) {
+            std::copy(v.begin(), v.end(), big.rgb.begin() + (y * 4 + x) * 3);
+        };
+        put(0, 0, c.block[0]);
+        put(1, 0, c.block[1]);
+        put(0, 1, c.block[2]);
+        put(1, 1, c.block[3]);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 2; x < 4; ++x) put(x, y, {90, 120, 150});
+        RgbImage small = reduceByTwo(big);
+        ASSERT_EQ(small.width, 2);
+        ASSERT_EQ(small.height, 1);
+        ASSERT_EQ(small.rgb.size(), 6U);
+        EXPECT_EQ((std::array<std::uint8_t, 3>{small.rgb[0], small.rgb[1], small.rgb[2]}), c.want);
+        EXPECT_EQ((std::array<std::uint8_t, 3>{small.rgb[3], small.rgb[4], small.rgb[5]}),
+                  (std::array<std::uint8_t, 3>{90, 120, 150}));
     }
 }
 
