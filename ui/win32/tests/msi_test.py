@@ -212,6 +212,29 @@ def check_zip(path, exe, version):
                   "in Windows' line ends")
 
 
+# Tables through which a package changes a machine beyond copying its files
+# and making its shortcuts.
+SIDE_EFFECT_TABLES = ("Registry", "RemoveRegistry", "ServiceInstall", "ServiceControl",
+                      "Environment", "IniFile", "RemoveIniFile", "CreateFolder", "RemoveFile",
+                      "DuplicateFile", "MoveFile", "CustomAction", "SelfReg", "Class", "ProgId",
+                      "Extension", "Verb", "MIME", "TypeLib", "AppId", "Font", "ODBCDataSource",
+                      "PublishComponent")
+
+
+def check_tables(msi):
+    def rows(table):
+        out = subprocess.run(["msiinfo", "export", str(msi), table], capture_output=True,
+                             text=True).stdout.splitlines()
+        return out[3:]   # after the names, the types and the keys
+    tables = subprocess.run(["msiinfo", "tables", str(msi)], capture_output=True,
+                            text=True).stdout.split()
+    busy = [t for t in tables if t in SIDE_EFFECT_TABLES and rows(t)]
+    check(not busy, "the installer writes no registry values, services, settings or actions "
+          "of its own", ", ".join(busy))
+    files = [row.split("\t")[2] for row in rows("File")]
+    check(files == ["mekkoro.exe"], "the installer carries mekkoro.exe alone", ", ".join(files))
+
+
 class Installation:
     """What one prefix holds of the package, and the checks on it."""
 
@@ -224,6 +247,11 @@ class Installation:
         self.folder = wine.host(INSTALLED_EXE).parent
         self.base_shortcuts = wine.shortcuts()
         self.base_installer = self.installer_files()
+        self.base_files = self.files()
+
+    def files(self):
+        return {p.relative_to(self.wine.drive_c) for p in self.wine.drive_c.rglob("*")
+                if p.is_file()}
 
     def installer_files(self):
         root = self.wine.drive_c / "windows" / "Installer"
@@ -251,8 +279,15 @@ class Installation:
         check(files == ["mekkoro.exe"] and (self.folder / "mekkoro.exe").read_bytes() ==
               self.exe.read_bytes(), label + ": the program alone in Program Files\\Mekkoro",
               ", ".join(files) or "no folder")
-        check(not (self.wine.drive_c / "Program Files (x86)" / "Mekkoro").exists(),
-              label + ": nothing in the 32-bit Program Files")
+        # Whatever else turned up on drive C: the installer's own cache of
+        # the package and its icon may, and Wine's scratch files.
+        expected = {self.folder / "mekkoro.exe"}
+        expected |= {p for p in self.wine.shortcuts() if p.name == SHORTCUT}
+        others = sorted(str(p) for p in self.files() - self.base_files
+                        if self.wine.drive_c / p not in expected and
+                        p.parts[:2] != ("windows", "Installer") and
+                        not any(part.lower() == "temp" for part in p.parts))
+        check(not others, label + ": no other files", ", ".join(others[:5]))
 
         links = [p for p in self.wine.shortcuts() if p not in self.base_shortcuts]
         target = icon = None
@@ -344,6 +379,7 @@ def main():
           "the packages are named after the version", "%s, %s" % (msi.name, zip_path))
     if zip_path:
         check_zip(zip_path, exe, version)
+    check_tables(msi)
 
     with xharness.XSession(wm=True) as session:
         wine = Wine(session.env, work / "prefix")
