@@ -28,8 +28,10 @@ import xharness  # noqa: E402
 
 NAME = "メッコロ"
 SHORTCUT = NAME + ".lnk"
-# The installer's upgrade code: every version of the package carries it.
-UPGRADE_CODE = "{99156421-78A0-40AD-B7D4-5E2E64FEC93E}"
+# The installer's upgrade code, which every version of the package carries.
+UPGRADE_CODE = "{%s}" % re.search(
+    r'UpgradeCode="([0-9A-Fa-f-]{36})"',
+    (ROOT / "packaging" / "mekkoro.wxs").read_text(encoding="utf-8")).group(1).upper()
 INSTALLED_EXE = r"C:\Program Files\Mekkoro\mekkoro.exe"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 PRODUCTS_KEY = r"HKLM\Software\Classes\Installer\Products"
@@ -144,8 +146,8 @@ class Wine:
         return "Z:" + str(path).replace("/", "\\")
 
     def msiexec(self, action, msi, log):
-        return self.run("msiexec", action, self.windows(msi), "/qn", "/l*v",
-                        self.windows(log)).returncode
+        return self.run("msiexec", action, self.windows(msi), "/qn", "/l*v", self.windows(log),
+                        out=log.with_suffix(".out")).returncode
 
     def export(self, key, out):
         out.unlink(missing_ok=True)
@@ -304,15 +306,14 @@ class Installation:
         products = self.wine.export(PRODUCTS_KEY, self.work / "products.reg")
         product = next((v for k, v in products.items()
                         if code and k.rsplit("\\", 1)[-1] == packed_guid(code)), {})
+        found = ["%s: version %s, publisher %s" % (k, v.get("DisplayVersion"), v.get("Publisher"))
+                 for k, v in entries.items()]
         check(len(entries) == 1 and values.get("DisplayVersion") == msi_version(version) and
               values.get("Publisher") == self.publisher and
               self.same_as_icon(product.get("ProductIcon")),
               label + ": one installed-programs entry with name, version %s, publisher and icon"
               % msi_version(version),
-              "; ".join("%s: version %s, publisher %s" % (k, v.get("DisplayVersion"),
-                                                          v.get("Publisher"))
-                        for k, v in entries.items()) + " icon %s" % product.get("ProductIcon")
-              if entries else "none")
+              "; ".join(found) + "; icon %s" % product.get("ProductIcon") if found else "none")
         check(len(self.related_products()) == 1, label + ": one product under the upgrade code",
               ", ".join(self.related_products()))
         return code
@@ -405,8 +406,9 @@ def main():
             check(wine.msiexec("/x", msi, work / "remove.log") == 0, "msiexec /x /qn succeeds")
             state.check_removed("removed")
 
-            check(wine.msiexec("/i", older, work / "older.log") == 0,
-                  "the older package (%s) installs" % older_version)
+            status = wine.msiexec("/i", older, work / "older.log")
+            check(status == 0, "the older package (%s) installs" % older_version,
+                  "exit status %d" % status)
             old_code = next(iter(state.entries()), None)
             check(wine.msiexec("/i", msi, work / "upgrade.log") == 0,
                   "the package installs over the older one")
