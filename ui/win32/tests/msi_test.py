@@ -7,7 +7,7 @@ Makes the installer and the zip with scripts/package-windows into
 BUILD/msi-test/, with two more installers labelled one revision older and one
 newer, then, in one fresh Wine prefix on a private headless display: installs
 the package and looks for the program in its folder, the Start-menu shortcut
-and the installed-programs entry; runs the window checks of mekkoro-driver.exe
+and the installed-programs entry; runs each window check of mekkoro-driver.exe
 against the program the shortcut points at; installs the same package again;
 removes it and looks for anything left; installs it over the older package,
 the newer one over it, and it over the newer one (which must be refused).
@@ -339,18 +339,29 @@ class Installation:
 
 
 def run_driver(wine, build, work, exe):
-    driver = build / "ui" / "win32" / "mekkoro-driver.exe"
-    with open(work / "driver.out", "wb") as out, open(work / "driver.err", "wb") as err:
-        result = subprocess.run(["wine", str(driver), exe], env=wine.env, stdin=subprocess.DEVNULL,
-                                stdout=out, stderr=err, timeout=300)
-    log = (work / "driver.out").read_bytes().decode("utf-8", "replace").replace("\r", "")
-    lines = log.strip().splitlines()
-    m = re.match(r"^(\d+) passed, (\d+) failed$", lines[-1]) if lines else None
-    failures = [line for line in lines if line.startswith("FAIL")]
-    check(m is not None and int(m.group(1)) > 0 and m.group(2) == "0" and result.returncode == 0,
-          "the installed program passes the window checks",
-          (lines[-1] if lines else "no output") + ("; " + "; ".join(failures[:5]) if failures
-                                                   else ""))
+    """Each of the driver's window checks, against the given program."""
+    driver = str(build / "ui" / "win32" / "mekkoro-driver.exe")
+
+    def driver_run(*args, name):
+        out = work / ("driver-%s.out" % name)
+        with open(out, "wb") as sink:
+            status = subprocess.run(["wine", driver, *args], env=wine.env,
+                                    stdin=subprocess.DEVNULL, stdout=sink,
+                                    stderr=subprocess.STDOUT, timeout=300).returncode
+        return status, out.read_bytes().decode("utf-8", "replace").replace("\r", "").split("\n")
+
+    status, names = driver_run("--list", name="list")
+    names = [n for n in names if n.strip()]
+    failures = []
+    for name in names if status == 0 else []:
+        status, lines = driver_run("--exe", exe, name, name=name)
+        lines = [line for line in lines if line.strip()]
+        if status != 0 or not lines or not re.match(r"^\d+ passed, 0 failed$", lines[-1]):
+            failures.append("%s: %s" % (name, "; ".join(
+                [line for line in lines if line.startswith("FAIL")][:3] or lines[-1:])))
+    check(names and not failures,
+          "the installed program passes the window checks (%s)" % ", ".join(names),
+          " | ".join(failures) if failures else "")
 
 
 def main():
