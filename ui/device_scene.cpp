@@ -8,10 +8,6 @@ namespace mekkoro {
 
 namespace {
 
-DeviceRect Moved(const DeviceRect& r, int dx, int dy) {
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
-}
-
 bool Contains(const DeviceRect& outer, const DeviceRect& inner) {
     return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
            outer.Bottom >= inner.Bottom;
@@ -32,7 +28,7 @@ DeviceScene DeviceSceneOf(const Scene& scene, double scale) {
         sprite, {sprite.Left, sprite.Top, sprite.Left + ToDevice(design::FrameWidth, scale),
                  sprite.Top + ToDevice(design::FrameHeight, scale)});
     if (scene.Cannon1) {
-        const DeviceRect oval = Moved(ToDevice(scene.Cannon1->Oval, scale), sprite.Left, sprite.Top);
+        const DeviceRect oval = ToDevice(scene.Cannon1->Oval, scale).Moved(sprite.Left, sprite.Top);
         device.Cannon1 = DeviceScene::Glow{oval, Intersection(oval, sprite)};
     }
     device.BorderWidth = std::max(1, ToDevice(design::BeamBorderPixels, scale));
@@ -62,10 +58,20 @@ DeviceRectPieces Subtract(const DeviceRect& a, const DeviceRect& b) {
 }
 
 void RepaintList::Add(const DeviceRect& rect) {
+    if (rect.IsEmpty()) return;
+    // One that another holds adds nothing: a glow that thins lies within
+    // its old place.
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (Contains(rects_[i], rect)) return;
+        if (Contains(rect, rects_[i])) {
+            rects_[i] = rect;
+            return;
+        }
+    }
     // RepaintBetween adds at most 13: the sprite box's old place in four
     // pieces and its new one, or the glow's two places; and each of the
     // beam's two places in four pieces around the box.
-    if (!rect.IsEmpty() && count_ < rects_.size()) rects_[count_++] = rect;
+    if (count_ < rects_.size()) rects_[count_++] = rect;
 }
 
 RepaintList RepaintBetween(const std::optional<DeviceScene>& before, const DeviceScene& after) {

@@ -66,7 +66,8 @@ struct DeviceRectPieces {
 };
 DeviceRectPieces Subtract(const DeviceRect& a, const DeviceRect& b);
 
-// The rectangles of the client area to paint again; they may overlap.
+// The rectangles of the client area to paint again; they may overlap, but
+// none lies within another.
 class RepaintList {
 public:
     static constexpr std::size_t Capacity = 16;

@@ -14,11 +14,6 @@ Stage StageOf(const FormWindow& window) {
                        screen.Width);
 }
 
-StageRect PixelsOf(const design::Box& twips, const Stage::ScreenMetrics& screen) {
-    return {twips.Left / screen.TwipsPerPixelX, twips.Top / screen.TwipsPerPixelY,
-            twips.Width / screen.TwipsPerPixelX, twips.Height / screen.TwipsPerPixelY};
-}
-
 constexpr std::size_t IndexOf(MenuItem item) { return static_cast<std::size_t>(item); }
 
 constexpr int LastSizeLevel = static_cast<int>(design::SizeLevels.size()) - 1;

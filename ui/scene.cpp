@@ -7,6 +7,11 @@
 
 namespace mekkoro {
 
+StageRect PixelsOf(const design::Box& twips, const Stage::ScreenMetrics& screen) {
+    return {twips.Left / screen.TwipsPerPixelX, twips.Top / screen.TwipsPerPixelY,
+            twips.Width / screen.TwipsPerPixelX, twips.Height / screen.TwipsPerPixelY};
+}
+
 int ToDevice(double stagePixels, double scale) {
     return static_cast<int>(std::lround(stagePixels * scale));
 }

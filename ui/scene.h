@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "ui/design.h"
 #include "walker/stage.h"
 
 namespace mekkoro {
@@ -36,8 +37,13 @@ struct DeviceRect {
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    DeviceRect Moved(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
     bool operator==(const DeviceRect&) const = default;
 };
+
+// A design place in twips as stage pixels of its container: across by
+// the screen's horizontal twips per pixel, down by its vertical.
+StageRect PixelsOf(const design::Box& twips, const Stage::ScreenMetrics& screen);
 
 // Stage pixels × scale to the nearest whole device pixel, halves away
 // from zero.

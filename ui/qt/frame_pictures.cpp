@@ -27,12 +27,6 @@ void RegisterAssets() {
     (void)registered;
 }
 
-FrameSet FrameSetFor(qreal devicePixelRatio) {
-    return devicePixelRatio >= 1.5 ? FrameSet::Double : FrameSet::Design;
-}
-
-int PixelsPerStagePixel(FrameSet set) { return set == FrameSet::Double ? 2 : 1; }
-
 QString FrameResource(FrameSet set, int k) {
     return set == FrameSet::Double ? QStringLiteral(":/mekkoro/frames/%1@2x.gif").arg(k)
                                    : QStringLiteral(":/mekkoro/frames/%1.gif").arg(k);

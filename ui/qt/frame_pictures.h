@@ -7,21 +7,14 @@
 #include <array>
 
 #include "ui/design.h"
+#include "ui/device_scene.h"
 
 namespace mekkoro::qt {
 
-// The two sets of frame pictures: the design frames, one picture pixel a
-// stage pixel, and the same ten at twice the pixels each way for high-dpi
-// screens.
-enum class FrameSet { Design, Double };
-
-// The set a screen of this device pixel ratio shows: the 2x pictures from
-// 1.5 on, scaled down to the device below 2 and up above it. Every drawing
-// path asks here.
-FrameSet FrameSetFor(qreal devicePixelRatio);
-
-// Picture pixels each way per stage pixel.
-int PixelsPerStagePixel(FrameSet set);
+// The frame set for a screen's device pixel ratio: every drawing path
+// asks the one rule.
+using mekkoro::FrameSet;
+using mekkoro::FrameSetFor;
 
 // The resource holding frame k of a set.
 QString FrameResource(FrameSet set, int k);

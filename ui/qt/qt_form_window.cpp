@@ -27,6 +27,7 @@
 #endif
 
 #include "ui/qt/clock_box_edit.h"
+#include "ui/qt/device_rect.h"
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
@@ -72,18 +73,9 @@ private:
 
 int Pixels(double value) { return ToDevice(value, SceneScale); }
 
-QRect QRectOf(const DeviceRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
 QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
-    return QRectOf(ToDevice(StageRect{twips.Left / metrics.TwipsPerPixelX,
-                                      twips.Top / metrics.TwipsPerPixelY,
-                                      twips.Width / metrics.TwipsPerPixelX,
-                                      twips.Height / metrics.TwipsPerPixelY},
-                            SceneScale));
+    return QRectOf(ToDevice(PixelsOf(twips, metrics), SceneScale));
 }
-
-// Stage pixels to device pixels of the X server's drawing.
-QRect DeviceOf(const StageRect& r, qreal ratio) { return QRectOf(ToDevice(r, ratio)); }
 
 // Enough device pixels to cover a client area of `size`.
 QSize DeviceSize(const QSize& size, qreal ratio) {
@@ -114,7 +106,7 @@ public:
         beamBorder_ = palette.color(QPalette::Text);
     }
 
-    void SetBeam(const std::optional<DeviceRect>& beam) { beam_ = beam; }
+    void Show(const DeviceScene& scene) { scene_ = scene; }
     // From now on the X server draws everything here; Qt neither paints
     // nor keeps pixels of it.
     void LeaveToServer() { server_ = true; }
@@ -124,15 +116,12 @@ protected:
         if (server_) return;
         QPainter painter(this);
         for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
-        if (!beam_) return;
-        // The beam runs far past the window's right edge; cut to the client
-        // area, the engine is spared the invisible rest.
-        const BeamFills fills = BeamFillsOf(*beam_, design::BeamBorderPixels,
-                                            DeviceRect{0, 0, width(), height()});
-        const QRect border = QRectOf(fills.Border);
-        if (border.isEmpty() || !event->region().intersects(border)) return;
+        if (!scene_.Cannon2) return;
+        const QRect border = QRectOf(scene_.Cannon2->Border);
+        if (!event->region().intersects(border)) return;
         painter.fillRect(border, beamBorder_);
-        if (!fills.Inside.IsEmpty()) painter.fillRect(QRectOf(fills.Inside), beamFill_);
+        if (!scene_.Cannon2->Inside.IsEmpty())
+            painter.fillRect(QRectOf(scene_.Cannon2->Inside), beamFill_);
     }
 
     void resizeEvent(QResizeEvent*) override { owner_.OnResize(); }
@@ -140,7 +129,7 @@ protected:
 private:
     QtFormWindow& owner_;
     bool server_ = false;
-    std::optional<DeviceRect> beam_;
+    DeviceScene scene_;
     QColor beamFill_;
     QColor beamBorder_;
 };
@@ -162,39 +151,36 @@ public:
 
     void LeaveToServer() { server_ = true; }
 
-    // What it shows from the next paint on; the caller asks for the repaint.
-    void Show(int frame, const QRect& glow) {
-        frame_ = frame;
-        glow_ = glow;
-    }
+    // What it shows from the next paint on, in the client area's pixels;
+    // the caller places the box there and asks for the repaint.
+    void Show(const DeviceScene& scene) { scene_ = scene; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
+    void paintEvent(QPaintEvent*) override {
         if (server_) return;
         QPainter painter(this);
-        if (frame_ >= 0 && frame_ < design::FrameCount) {
-            const QPixmap& pixmap = frames_[static_cast<std::size_t>(frame_)];
-            painter.drawPixmap(0, 0, pixmap);
-            const QSize shown = pixmap.deviceIndependentSize().toSize();
-            if (shown.width() < width())
-                painter.fillRect(shown.width(), 0, width() - shown.width(), height(), Qt::black);
-            if (shown.height() < height())
-                painter.fillRect(0, shown.height(), width(), height() - shown.height(), Qt::black);
+        const DeviceRect box{0, 0, width(), height()};
+        const int left = -scene_.Sprite.Left, top = -scene_.Sprite.Top;
+        const DeviceRect picture = scene_.Picture.Moved(left, top);
+        if (scene_.HasFrame()) {
+            painter.drawPixmap(0, 0, frames_[static_cast<std::size_t>(scene_.Frame)]);
+            for (const DeviceRect& rest : Subtract(box, picture))
+                painter.fillRect(QRectOf(rest), Qt::black);
         } else {
-            painter.fillRect(event->rect(), Qt::black);
+            painter.fillRect(QRectOf(box), Qt::black);
         }
-        if (!glow_.isEmpty()) {
+        // The box's own edges cut the oval to the part that shows.
+        if (scene_.Cannon1) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(glowFill_);
-            painter.drawEllipse(glow_);
+            painter.drawEllipse(QRectOf(scene_.Cannon1->Oval.Moved(left, top)));
         }
     }
 
 private:
     const std::array<QPixmap, design::FrameCount>& frames_;
     bool server_ = false;
-    int frame_ = NoFrame;
-    QRect glow_;
+    DeviceScene scene_;
     QColor glowFill_;
 };
 
@@ -343,8 +329,7 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     // One pixel to spare: a box whose edges round outwards shows black there.
     const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
     xstage_ = X11Stage::Create(*client_,
-                               {palette.color(QPalette::Base), palette.color(QPalette::Text),
-                                std::max(1, Pixels(design::BeamBorderPixels * ratio))});
+                               {palette.color(QPalette::Base), palette.color(QPalette::Text)});
     if (xstage_ == nullptr) {
         for (std::size_t k = 0; k < images.size(); ++k)
             frames_[k] = QPixmap::fromImage(std::move(images[k]));
@@ -502,33 +487,27 @@ void QtFormWindow::ShowScene(const Scene& scene) {
         return;
     }
     if (xstage_ != nullptr) {
-        const qreal ratio = window_->devicePixelRatioF();
-        QRect glow;
-        if (scene.Cannon1) {
-            const StageRect& oval = scene.Cannon1->Oval;
-            glow = DeviceOf({scene.Mekkoro.Left + oval.Left, scene.Mekkoro.Top + oval.Top,
-                             oval.Width, oval.Height}, ratio);
-        }
-        xstage_->Show({scene.Frame, DeviceOf(scene.Mekkoro, ratio), glow,
-                       scene.Cannon2 ? DeviceOf(*scene.Cannon2, ratio) : QRect()});
+        xstage_->Show(DeviceSceneOf(scene, window_->devicePixelRatioF()));
         return;
     }
-    const SceneChanges changes = ChangesBetween(shown_, scene, SceneScale);
-    shown_ = scene;
-    if (changes.MoveSprite) sprite_->move(changes.MoveSprite->Left, changes.MoveSprite->Top);
-
-    sprite_->Show(scene.Frame,
-                  scene.Cannon1 ? QRectOf(ToDevice(scene.Cannon1->Oval, SceneScale)) : QRect());
-    if (changes.RepaintSprite) {
-        sprite_->update();
-    } else {
-        for (const DeviceRect& part : changes.SpriteParts) sprite_->update(QRectOf(part));
-    }
-
-    client_->SetBeam(scene.Cannon2 ? std::optional(ToDevice(*scene.Cannon2, SceneScale))
-                                   : std::nullopt);
+    // Qt paints the client area and the sprite box into one backing store
+    // and puts it on screen in one go: each picture is one tick's.
+    const DeviceScene device = DeviceSceneOf(scene, SceneScale);
+    const RepaintList repaint = RepaintBetween(shown_, device);
+    shown_ = device;
+    const QRect sprite = QRectOf(device.Sprite);
+    if (sprite_->geometry() != sprite) sprite_->setGeometry(sprite);
+    client_->Show(device);
+    sprite_->Show(device);
+    // Where a part crosses the sprite box, the box itself repaints it: Qt
+    // leaves an opaque child alone when its parent repaints beneath it.
     const QRect area = client_->rect();
-    for (const DeviceRect& part : changes.ClientParts) client_->update(QRectOf(part) & area);
+    const DeviceRect& box = device.Sprite;
+    for (const DeviceRect& part : repaint) {
+        client_->update(QRectOf(part) & area);
+        const DeviceRect onBox = Intersection(part, box);
+        if (!onBox.IsEmpty()) sprite_->update(QRectOf(onBox.Moved(-box.Left, -box.Top)));
+    }
 }
 
 void QtFormWindow::ClearAndHide() {

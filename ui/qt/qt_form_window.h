@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/device_scene.h"
 #include "ui/form1.h"
 #include "ui/form_window.h"
 #include "ui/qt/outer_frame.h"
@@ -122,7 +123,7 @@ private:
     std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
     std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
-    std::optional<Scene> shown_;  // what Qt shows; none before the first scene
+    std::optional<DeviceScene> shown_;  // what Qt shows; none before the first scene
     OuterFrame frame_;
     // The size asked for while a restore from maximised awaits the
     // compositor, and the timer that gives up waiting.

@@ -210,10 +210,16 @@ TEST(RepaintBetween, TheOldAndNewPlacesOfWhatChanged) {
         {"a frame index out of range shows black as NoFrame does", framed(base, 42),
          framed(base, NoFrame), 1, {}},
         {"the glow appears", base, WithGlow(base, 0), 1, {{224, 228, 270, 335}}},
-        {"the glow thins", WithGlow(base, 0), WithGlow(base, 1), 1,
-         {{224, 228, 270, 335}, {224, 241, 270, 328}}},
-        {"the glow thins at 2", WithGlow(base, 0), WithGlow(base, 1), 2,
-         {{448, 456, 540, 669}, {448, 483, 540, 656}}},
+        // The thinner glow lies within its old place: that one is enough.
+        {"the glow thins", WithGlow(base, 0), WithGlow(base, 1), 1, {{224, 228, 270, 335}}},
+        {"the glow thins at 2", WithGlow(base, 0), WithGlow(base, 1), 2, {{448, 456, 540, 669}}},
+        {"the glow grows", WithGlow(base, 2), WithGlow(base, 1), 1, {{224, 241, 270, 328}}},
+        // Cut at the box's bottom the part that shows keeps its bounds, but
+        // a taller oval curves differently inside it.
+        {"the glow grows below the box", GlowAt(base, 320, 80), GlowAt(base, 320, 90), 1,
+         {{224, 380, 270, 410}}},
+        {"the glow moves down past its old place", GlowAt(base, 168, 50), GlowAt(base, 200, 50), 1,
+         {{224, 228, 270, 278}, {224, 260, 270, 310}}},
         {"the glow hides", WithGlow(base, 3), base, 1, {{224, 268, 270, 315}}},
         {"a new frame repaints the glow with it", WithGlow(base, 1), framed(WithGlow(base, 2), 9),
          1, {{40, 60, 270, 410}}},

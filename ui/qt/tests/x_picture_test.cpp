@@ -78,11 +78,14 @@ TEST_F(XPictureTest, StageShownBeforeItsFramesGetsThemWhenTheyArrive) {
     client.resize(top.size());
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    std::unique_ptr<qt::X11Stage> stage = qt::X11Stage::Create(client, {Qt::white, Qt::white, 1});
+    std::unique_ptr<qt::X11Stage> stage = qt::X11Stage::Create(client, {Qt::white, Qt::white});
     ASSERT_NE(stage, nullptr);
     stage->Resize(client.size());
     SettleX();  // the stage window is up and exposed
-    const qt::DeviceStage shown{3, QRect(60, 40, 231, 351), QRect(), QRect()};
+    DeviceScene shown;
+    shown.Frame = 3;
+    shown.Sprite = {60, 40, 291, 391};
+    shown.Picture = {60, 40, 290, 390};
     stage->Show(shown);
     const auto frames = qt::LoadFrameImages(1.0);
     stage->Upload(frames, QSize(231, 351));

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <optional>
 
-#include "ui/scene.h"
+#include "ui/device_scene.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -22,43 +22,43 @@ namespace mekkoro::qt {
 
 namespace {
 
-// A few rectangles, without allocating: a tick cuts at most a handful.
-class Rects {
+// A device scene cuts the beam to 16 bits; the sprite box and its glow
+// lie far inside them unless the scale is absurd, and are clamped then.
+xcb_rectangle_t XcbRect(const DeviceRect& r) {
+    const auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+    return {clamp16(r.Left), clamp16(r.Top), static_cast<std::uint16_t>(std::clamp(r.Width(), 0, 65535)),
+            static_cast<std::uint16_t>(std::clamp(r.Height(), 0, 65535))};
+}
+
+// Rectangles to fill in one colour, sent in one request. A full list is
+// sent at once and begins again, so none is ever dropped; the rectangles
+// of one paint do not overlap, so their order makes no difference.
+class Fills {
 public:
-    void Add(const QRect& r) {
-        if (r.isEmpty() || count_ == items_.size()) return;
-        const auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
-        items_[count_++] = {clamp16(r.x()), clamp16(r.y()),
-                            static_cast<std::uint16_t>(std::min(r.width(), 65535)),
-                            static_cast<std::uint16_t>(std::min(r.height(), 65535))};
+    Fills(xcb_connection_t* connection, xcb_window_t window)
+        : connection_(connection), window_(window) {}
+    void SetGc(xcb_gcontext_t gc) { gc_ = gc; }
+
+    void Add(const DeviceRect& r) {
+        if (r.IsEmpty()) return;
+        if (count_ == items_.size()) Send();
+        items_[count_++] = XcbRect(r);
     }
-    bool Empty() const { return count_ == 0; }
-    std::uint32_t Count() const { return static_cast<std::uint32_t>(count_); }
-    const xcb_rectangle_t* Data() const { return items_.data(); }
-    void Clear() { count_ = 0; }
+    void Send() {
+        if (count_ == 0) return;
+        xcb_poly_fill_rectangle(connection_, window_, gc_, static_cast<std::uint32_t>(count_),
+                                items_.data());
+        count_ = 0;
+    }
 
 private:
-    std::array<xcb_rectangle_t, 160> items_{};
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    xcb_gcontext_t gc_ = 0;
+    // A tick fills a few dozen at most; a large Expose may bring more.
+    std::array<xcb_rectangle_t, 64> items_{};
     std::size_t count_ = 0;
 };
-
-// a less b, as up to four rectangles handed to `out`.
-template <typename Out>
-void Subtract(const QRect& a, const QRect& b, Out&& out) {
-    const QRect cut = a & b;
-    if (cut.isEmpty()) {
-        out(a);
-        return;
-    }
-    // Full-width bands above and below, then what is left and right of
-    // the cut between them.
-    if (cut.top() > a.top()) out(QRect(a.left(), a.top(), a.width(), cut.top() - a.top()));
-    if (cut.bottom() < a.bottom())
-        out(QRect(a.left(), cut.bottom() + 1, a.width(), a.bottom() - cut.bottom()));
-    if (cut.left() > a.left()) out(QRect(a.left(), cut.top(), cut.left() - a.left(), cut.height()));
-    if (cut.right() < a.right())
-        out(QRect(cut.right() + 1, cut.top(), a.right() - cut.right(), cut.height()));
-}
 
 const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id,
                                    std::uint8_t* depth) {
@@ -89,8 +89,9 @@ class XcbStage final : public X11Stage, public QAbstractNativeEventFilter {
 public:
     XcbStage(xcb_connection_t* connection, xcb_window_t parent, std::uint8_t depth,
              const StageColours& colours)
-        : connection_(connection), depth_(depth) {
-        window_ = xcb_generate_id(connection_);
+        : connection_(connection), depth_(depth), window_(xcb_generate_id(connection_)),
+          blacks_(connection_, window_), borders_(connection_, window_),
+          fills_(connection_, window_) {
         // The server fills what it exposes with black itself; the Expose
         // that follows redraws the rest. Growing keeps what is there.
         const std::uint32_t values[] = {Pixel(Qt::black), XCB_GRAVITY_NORTH_WEST,
@@ -105,7 +106,9 @@ public:
         fill_ = MakeGc(colours.Fill);
         border_ = MakeGc(colours.Border);
         glow_ = MakeGc(colours.Fill);
-        borderWidth_ = std::max(1, colours.BorderWidth);
+        blacks_.SetGc(black_);
+        borders_.SetGc(border_);
+        fills_.SetGc(fill_);
         QCoreApplication::instance()->installNativeEventFilter(this);
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
@@ -123,7 +126,6 @@ public:
     // Each frame into a pixmap the sprite box's size, sent in strips that
     // stay within the server's request size.
     void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
-        spriteSize_ = sprite;
         QImage picture(sprite, QImage::Format_RGB32);
         const std::size_t maxBytes =
             std::min<std::size_t>(std::size_t{xcb_get_maximum_request_length(connection_)} * 4,
@@ -150,7 +152,7 @@ public:
             }
         }
         // A tick may have come before the frames.
-        Sprite(shown_.Sprite & Area());
+        if (shown_) Paint(shown_->Sprite);
         Send();
     }
 
@@ -164,25 +166,18 @@ public:
         xcb_flush(connection_);
     }
 
-    void Show(const DeviceStage& stage) override {
-        if (stage == shown_) return;
-        const DeviceStage before = shown_;
-        shown_ = stage;
-        const QRect area = Area();
-        const bool spriteMoved = before.Sprite != stage.Sprite;
-        if (spriteMoved) Background(before.Sprite & area);
-        if (before.Beam != stage.Beam) {
-            Background(BeamOuter(before.Beam));
-            Background(BeamOuter(stage.Beam));
-        }
-        if (spriteMoved || before.Frame != stage.Frame || before.Glow != stage.Glow)
-            Sprite(stage.Sprite & area);
+    void Show(const DeviceScene& scene) override {
+        if (shown_ == scene) return;
+        const RepaintList repaint = RepaintBetween(shown_, scene);
+        shown_ = scene;
+        for (const DeviceRect& area : repaint) Paint(area);
         Send();
     }
 
-    void Redraw() override { Paint(Area()); }
-
-    unsigned long WindowId() const override { return window_; }
+    void Redraw() override {
+        Paint(Area());
+        Send();
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
@@ -190,7 +185,8 @@ public:
         if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
         const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
         if (expose->window != window_) return false;
-        Paint(QRect(expose->x, expose->y, expose->width, expose->height));
+        Paint({expose->x, expose->y, expose->x + expose->width, expose->y + expose->height});
+        Send();
         return true;
     }
 
@@ -209,106 +205,75 @@ private:
         return depth_ == 32 ? rgb | 0xff000000u : rgb;
     }
 
-    QRect Area() const { return QRect(QPoint(0, 0), size_); }
+    DeviceRect Area() const { return {0, 0, size_.width(), size_.height()}; }
 
-    // The beam cut to a little more than the window, as both windows cut
-    // it: its border still falls outside there, and no coordinate leaves
-    // 16 bits. The whole of it is border colour, then the inside fill.
-    BeamFills Beam(const QRect& beam) const {
-        if (beam.isEmpty()) return {};
-        return BeamFillsOf(DeviceRect{beam.left(), beam.top(), beam.right() + 1, beam.bottom() + 1},
-                           borderWidth_, DeviceRect{0, 0, size_.width(), size_.height()});
-    }
-    static QRect QRectOf(const DeviceRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-    QRect BeamOuter(const QRect& beam) const { return QRectOf(Beam(beam).Border); }
-
-    void Paint(const QRect& area) {
-        const QRect cut = area & Area();
-        if (cut.isEmpty()) return;
-        Background(cut);
-        Sprite(shown_.Sprite & cut);
-        Send();
+    // Everything of the scene within `area`: black and the beam around the
+    // sprite box, then the box itself.
+    void Paint(const DeviceRect& area) {
+        const DeviceRect cut = Intersection(area, Area());
+        if (cut.IsEmpty() || !shown_) return;
+        for (const DeviceRect& piece : Subtract(cut, shown_->Sprite)) Background(piece);
+        Sprite(Intersection(cut, shown_->Sprite));
     }
 
-    // Everything in `area` outside the sprite box: black and the beam.
-    void Background(const QRect& area) {
-        const QRect visible = area & Area();
-        if (visible.isEmpty()) return;
-        const BeamFills fills = Beam(shown_.Beam);
-        const QRect outer = QRectOf(fills.Border);
-        const QRect inner = QRectOf(fills.Inside);
-        const int b = borderWidth_;
-        const std::array<QRect, 4> edges{
-            QRect(outer.left(), outer.top(), outer.width(), b),
-            QRect(outer.left(), outer.bottom() - b + 1, outer.width(), b),
-            QRect(outer.left(), outer.top() + b, b, outer.height() - 2 * b),
-            QRect(outer.right() - b + 1, outer.top() + b, b, outer.height() - 2 * b)};
-        Subtract(visible, shown_.Sprite, [&](const QRect& piece) {
-            Subtract(piece, outer, [&](const QRect& dark) { blacks_.Add(dark); });
-            if (outer.isEmpty()) return;
-            fills_.Add(piece & inner);
-            if (inner.isEmpty()) {
-                borders_.Add(piece & outer);
-                return;
-            }
-            for (const QRect& edge : edges) borders_.Add(piece & edge);
-        });
+    // Black and the beam, within `area`, which lies outside the sprite box.
+    // The beam's border is filled as a ring, so that no pixel is filled twice.
+    void Background(const DeviceRect& area) {
+        if (!shown_->Cannon2) {
+            blacks_.Add(area);
+            return;
+        }
+        const BeamFills& beam = *shown_->Cannon2;
+        for (const DeviceRect& dark : Subtract(area, beam.Border)) blacks_.Add(dark);
+        const DeviceRect inside = Intersection(area, beam.Inside);
+        fills_.Add(inside);
+        for (const DeviceRect& ring : Subtract(Intersection(area, beam.Border), beam.Inside))
+            borders_.Add(ring);
     }
 
-    // The sprite box within `area`: the frame's pixmap, then the glow cut
-    // to the box.
-    void Sprite(const QRect& area) {
-        if (area.isEmpty()) return;
-        const bool framed = shown_.Frame >= 0 && shown_.Frame < design::FrameCount &&
-                            frames_[static_cast<std::size_t>(shown_.Frame)] != 0;
-        if (framed) {
-            const QPoint from = area.topLeft() - shown_.Sprite.topLeft();
-            xcb_copy_area(connection_, frames_[static_cast<std::size_t>(shown_.Frame)], window_,
-                          black_, static_cast<std::int16_t>(from.x()),
-                          static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(area.x()),
-                          static_cast<std::int16_t>(area.y()),
-                          static_cast<std::uint16_t>(area.width()),
-                          static_cast<std::uint16_t>(area.height()));
+    // The sprite box within `area`: the frame's pixmap, then the glow over
+    // it, filled only within the part of it that shows.
+    void Sprite(const DeviceRect& area) {
+        if (area.IsEmpty()) return;
+        const DeviceScene& scene = *shown_;
+        const xcb_pixmap_t frame =
+            scene.HasFrame() ? frames_[static_cast<std::size_t>(scene.Frame)] : xcb_pixmap_t{0};
+        if (frame != 0) {
+            xcb_copy_area(connection_, frame, window_, black_,
+                          static_cast<std::int16_t>(area.Left - scene.Sprite.Left),
+                          static_cast<std::int16_t>(area.Top - scene.Sprite.Top),
+                          static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
+                          static_cast<std::uint16_t>(area.Width()),
+                          static_cast<std::uint16_t>(area.Height()));
         } else {
             blacks_.Add(area);
         }
-        const QRect glow = shown_.Glow;
-        if (glow.isEmpty() || !glow.intersects(area)) return;
-        if (!framed) Send();  // the black first, then the glow over it
-        const xcb_rectangle_t clip{static_cast<std::int16_t>(area.x()),
-                                   static_cast<std::int16_t>(area.y()),
-                                   static_cast<std::uint16_t>(area.width()),
-                                   static_cast<std::uint16_t>(area.height())};
+        if (!scene.Cannon1) return;
+        const DeviceRect glow = Intersection(area, scene.Cannon1->Shown);
+        if (glow.IsEmpty()) return;
+        if (frame == 0) Send();  // the black first, then the glow over it
+        const xcb_rectangle_t clip = XcbRect(glow);
         xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, glow_, 0, 0, 1, &clip);
-        const xcb_arc_t arc{static_cast<std::int16_t>(std::clamp(glow.x(), -32768, 32767)),
-                            static_cast<std::int16_t>(std::clamp(glow.y(), -32768, 32767)),
-                            static_cast<std::uint16_t>(glow.width()),
-                            static_cast<std::uint16_t>(glow.height()), 0, 360 * 64};
+        const xcb_rectangle_t oval = XcbRect(scene.Cannon1->Oval);
+        const xcb_arc_t arc{oval.x, oval.y, oval.width, oval.height, 0, 360 * 64};
         xcb_poly_fill_arc(connection_, window_, glow_, 1, &arc);
     }
 
     void Send() {
-        const auto fill = [this](xcb_gcontext_t gc, Rects& rects) {
-            if (rects.Empty()) return;
-            xcb_poly_fill_rectangle(connection_, window_, gc, rects.Count(), rects.Data());
-            rects.Clear();
-        };
-        fill(black_, blacks_);
-        fill(border_, borders_);
-        fill(fill_, fills_);
+        blacks_.Send();
+        borders_.Send();
+        fills_.Send();
         xcb_flush(connection_);
     }
 
     xcb_connection_t* connection_;
     std::uint8_t depth_;
-    xcb_window_t window_ = 0;
+    xcb_window_t window_;
     xcb_gcontext_t black_ = 0, fill_ = 0, border_ = 0, glow_ = 0;
-    int borderWidth_ = 1;
     std::array<xcb_pixmap_t, design::FrameCount> frames_{};
-    QSize spriteSize_;
     QSize size_{1, 1};
-    DeviceStage shown_;
-    Rects blacks_, borders_, fills_;
+    std::optional<DeviceScene> shown_;
+    Fills blacks_, borders_, fills_;
 };
 
 }  // namespace

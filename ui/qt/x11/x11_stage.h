@@ -9,32 +9,21 @@
 
 #include <QColor>
 #include <QImage>
-#include <QRect>
 #include <QSize>
 
 #include <array>
 #include <memory>
 
 #include "ui/design.h"
+#include "ui/device_scene.h"
 
 class QWidget;
 
 namespace mekkoro::qt {
 
-// What the stage shows, in device pixels of the client area. Empty
-// rectangles are hidden shapes; a frame outside 0..9 shows black.
-struct DeviceStage {
-    int Frame = -1;
-    QRect Sprite;  // the sprite box
-    QRect Glow;    // the glow's oval, cut to the sprite box when drawn
-    QRect Beam;    // may run far past the client area
-    bool operator==(const DeviceStage&) const = default;
-};
-
 struct StageColours {
     QColor Fill;    // the shapes' fill: the window background colour
     QColor Border;  // the beam's border: the window text colour
-    int BorderWidth = 1;  // device pixels
 };
 
 class X11Stage {
@@ -52,12 +41,12 @@ public:
 
     // The client area's size in device pixels.
     virtual void Resize(QSize device) = 0;
-    // Brings the window up to date with `stage`; sends nothing when nothing
-    // changed.
-    virtual void Show(const DeviceStage& stage) = 0;
+    // Brings the window up to date with `scene`, in device pixels of the
+    // client area: only what RepaintBetween names is drawn again, and
+    // nothing is sent when nothing changed.
+    virtual void Show(const DeviceScene& scene) = 0;
     // Redraws everything, as an Expose of the whole window would.
     virtual void Redraw() = 0;
-    virtual unsigned long WindowId() const = 0;
 };
 
 }  // namespace mekkoro::qt
