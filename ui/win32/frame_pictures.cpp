@@ -75,8 +75,6 @@ HBITMAP Decode(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& si
 
 }  // namespace
 
-FrameSet FrameSetForDpi(UINT dpi) { return dpi >= 144 ? FrameSet::Double : FrameSet::Design; }
-
 FramePictures::~FramePictures() {
     for (const Set& set : sets_)
         for (HBITMAP bitmap : set.Bitmaps) {
@@ -85,7 +83,7 @@ FramePictures::~FramePictures() {
 }
 
 bool FramePictures::UseDpi(UINT dpi) {
-    const FrameSet which = FrameSetForDpi(dpi);
+    const FrameSet which = FrameSetFor(dpi / 96.0);
     Set& set = sets_[which == FrameSet::Double ? 1 : 0];
     current_ = &set;
     if (set.Decoded) {

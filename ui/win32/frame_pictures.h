@@ -5,17 +5,9 @@
 #include <array>
 
 #include "ui/design.h"
+#include "ui/device_scene.h"
 
 namespace mekkoro::win32 {
-
-// The two sets of frame pictures in the program's resources: the design
-// frames, and the same ten at twice the pixels each way for high-dpi
-// monitors.
-enum class FrameSet { Design, Double };
-
-// The set a window at this dpi shows: the 2x pictures from 144 dpi (150 %)
-// on, scaled down below 192 and up above it.
-FrameSet FrameSetForDpi(UINT dpi);
 
 // The frames, decoded into 32-bit DIB sections the first time a window at
 // a dpi that shows their set asks for them, so that a 96-dpi screen never
@@ -27,9 +19,10 @@ public:
     FramePictures& operator=(const FramePictures&) = delete;
     ~FramePictures();
 
-    // From now on Frame() and Size() answer from the set for this dpi,
-    // decoding it first if need be. False if any of its frames is missing
-    // or cannot be decoded; those show as the sprite box's black.
+    // From now on Frame() and Size() answer from the set for this dpi (the
+    // 2x pictures from 144 dpi, 150 %, on), decoding it first if need be.
+    // False if any of its frames is missing or cannot be decoded; those
+    // show as the sprite box's black.
     bool UseDpi(UINT dpi);
 
     // Null for an index outside 0 to 9.

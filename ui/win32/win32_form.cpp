@@ -20,6 +20,7 @@ constexpr UINT_PTR Timer2Id = 2;
 // Per-monitor scaling makes a device-independent pixel 1/96 inch on any monitor.
 constexpr double StageDpi = 96;
 constexpr double StageTwipsPerPixel = TwipsPerPixelAt(StageDpi);
+constexpr Stage::ScreenMetrics StageScreen{StageTwipsPerPixel, StageTwipsPerPixel, 0};
 
 constexpr DWORD MainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD MainExStyle = 0;
@@ -28,12 +29,8 @@ COLORREF ColourOf(design::Rgb rgb) { return RGB(rgb.Red, rgb.Green, rgb.Blue); }
 
 RECT RectOf(const DeviceRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
-// The sprite box where the window's design puts it.
-StageRect DesignSprite() {
-    return {design::SpriteBox.Left / StageTwipsPerPixel, design::SpriteBox.Top / StageTwipsPerPixel,
-            design::SpriteBox.Width / StageTwipsPerPixel,
-            design::SpriteBox.Height / StageTwipsPerPixel};
-}
+// A place of the window's design, in stage pixels.
+StageRect DesignPlace(const design::Box& twips) { return PixelsOf(twips, StageScreen); }
 
 HFONT CreateClockFont(const design::FontDesign& font, UINT dpi) {
     const int height = -static_cast<int>(std::lround(font.PointSize * dpi / 72.0));
@@ -77,10 +74,8 @@ private:
 
 Win32Form::Win32Form(HINSTANCE instance, FramePictures& frames)
     : instance_(instance), frames_(frames),
-      datePlace_{design::DateBox.Place.Left / StageTwipsPerPixel,
-                 design::DateBox.Place.Top / StageTwipsPerPixel},
-      timePlace_{design::TimeBox.Place.Left / StageTwipsPerPixel,
-                 design::TimeBox.Place.Top / StageTwipsPerPixel} {}
+      datePlace_{DesignPlace(design::DateBox.Place).Left, DesignPlace(design::DateBox.Place).Top},
+      timePlace_{DesignPlace(design::TimeBox.Place).Left, DesignPlace(design::TimeBox.Place).Top} {}
 
 Win32Form::~Win32Form() {
     if (dateFont_) DeleteObject(dateFont_);
@@ -141,22 +136,26 @@ bool Win32Form::CreateControls() {
     dateBrush_ = CreateSolidBrush(ColourOf(design::DateBox.Back));
     timeBrush_ = CreateSolidBrush(ColourOf(design::TimeBox.Back));
 
-    const RECT sprite = RectOf(ToDevice(DesignSprite(), Scale()));
+    const RECT sprite = RectOf(ToDevice(DesignPlace(design::SpriteBox), Scale()));
     sprite_ = CreateWindowExW(0, SpriteClassName, L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP,
                               sprite.left, sprite.top, sprite.right - sprite.left,
                               sprite.bottom - sprite.top, main_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpriteBoxId)), instance_,
                               this);
+    // The box stays a window for the keyboard focus and for screen readers,
+    // but with an empty region: the main window, which no longer leaves
+    // the box's area out, paints the stage in one piece.
+    if (sprite_) SetWindowRgn(sprite_, CreateRectRgn(0, 0, 0, 0), FALSE);
 
     auto box = [&](const design::ClockBoxDesign& design, int id) {
         const DWORD align = design.Align == design::Alignment::Centre ? ES_CENTER : ES_LEFT;
-        const double tpp = StageTwipsPerPixel;
+        const RECT place = RectOf(ToDevice(DesignPlace(design.Place), Scale()));
         return CreateWindowExW(0, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP |
                                    ES_AUTOHSCROLL | align,
-                               Px(design.Place.Left / tpp), Px(design.Place.Top / tpp),
-                               Px(design.Place.Width / tpp), Px(design.Place.Height / tpp), main_,
+                               place.left, place.top, place.right - place.left,
+                               place.bottom - place.top, main_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
                                nullptr);
     };
@@ -218,17 +217,15 @@ void Win32Form::ApplyDpi() {
     SendMessageW(date_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
     SendMessageW(time_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
 
-    const double tpp = StageTwipsPerPixel;
-    const auto& dateSize = design::DateBox.Place;
-    const auto& timeSize = design::TimeBox.Place;
-    SetWindowPos(date_, nullptr, Px(datePlace_.Left), Px(datePlace_.Top), Px(dateSize.Width / tpp),
-                 Px(dateSize.Height / tpp), SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(time_, nullptr, Px(timePlace_.Left), Px(timePlace_.Top), Px(timeSize.Width / tpp),
-                 Px(timeSize.Height / tpp), SWP_NOZORDER | SWP_NOACTIVATE);
+    const StageRect dateSize = DesignPlace(design::DateBox.Place);
+    const StageRect timeSize = DesignPlace(design::TimeBox.Place);
+    SetWindowPos(date_, nullptr, Px(datePlace_.Left), Px(datePlace_.Top), Px(dateSize.Width),
+                 Px(dateSize.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(time_, nullptr, Px(timePlace_.Left), Px(timePlace_.Top), Px(timeSize.Width),
+                 Px(timeSize.Height), SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const RECT sprite = RectOf(ToDevice(shown_ ? shown_->Mekkoro : DesignSprite(), Scale()));
-    SetWindowPos(sprite_, nullptr, sprite.left, sprite.top, sprite.right - sprite.left,
-                 sprite.bottom - sprite.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    if (scene_) shown_ = DeviceSceneOf(*scene_, Scale());
+    PlaceSpriteBox(shown_ ? shown_->Sprite : ToDevice(DesignPlace(design::SpriteBox), Scale()));
     RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
@@ -349,23 +346,23 @@ void Win32Form::FocusSprite() { SetFocus(sprite_); }
 void Win32Form::StartTimer1() { SetTimer(main_, Timer1Id, design::Timer1Interval, nullptr); }
 
 void Win32Form::ShowScene(const Scene& scene) {
-    const SceneChanges changes = ChangesBetween(shown_, scene, Scale());
-    shown_ = scene;
-    if (changes.MoveSprite) {
-        const DeviceRect& place = *changes.MoveSprite;
-        // A new frame repaints the whole box anyway; copying the old bits would be wasted.
-        SetWindowPos(sprite_, nullptr, place.Left, place.Top, place.Width(), place.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE | (changes.RepaintSprite ? SWP_NOCOPYBITS : 0));
-    }
-    if (changes.RepaintSprite) InvalidateRect(sprite_, nullptr, FALSE);
-    for (const DeviceRect& part : changes.SpriteParts) {
-        const RECT r = RectOf(part);
-        InvalidateRect(sprite_, &r, FALSE);
-    }
-    for (const DeviceRect& part : changes.ClientParts) {
+    scene_ = scene;
+    const DeviceScene device = DeviceSceneOf(scene, Scale());
+    const RepaintList repaint = RepaintBetween(shown_, device);
+    if (!shown_ || shown_->Sprite != device.Sprite) PlaceSpriteBox(device.Sprite);
+    shown_ = device;
+    // The whole stage, the sprite box's area included, is the main
+    // window's to paint: one paint, one picture of one tick.
+    for (const DeviceRect& part : repaint) {
         const RECT r = RectOf(part);
         InvalidateRect(main_, &r, FALSE);
     }
+}
+
+void Win32Form::PlaceSpriteBox(const DeviceRect& place) {
+    // The box shows nothing itself and no bits of it are worth keeping.
+    SetWindowPos(sprite_, nullptr, place.Left, place.Top, place.Width(), place.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
 }
 
 void Win32Form::ClearAndHide() {
@@ -384,58 +381,62 @@ void Win32Form::SetDateText(std::string_view utf8) { SetWindowTextW(date_, Widen
 
 void Win32Form::SetTimeText(std::string_view utf8) { SetWindowTextW(time_, Widen(utf8).c_str()); }
 
-void Win32Form::PaintMain(HDC target, const RECT& area) const {
+// The stage within `area`, from one back buffer: black, the beam, the
+// sprite box with its frame over the beam, the glow over the frame.
+void Win32Form::PaintStage(HDC target, const RECT& area) const {
     BackBuffer buffer(target, area);
     HDC dc = buffer.Dc();
-    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (shown_ && shown_->Cannon2) {
-        // The beam: window-coloured inside a border of the window text colour.
-        RECT client{};
-        GetClientRect(main_, &client);
-        const BeamFills fills =
-            BeamFillsOf(ToDevice(*shown_->Cannon2, Scale()), std::max(1, Px(design::BeamBorderPixels)),
-                        DeviceRect{client.left, client.top, client.right, client.bottom});
-        const RECT border = RectOf(fills.Border);
-        const RECT inside = RectOf(fills.Inside);
-        if (!fills.Border.IsEmpty()) FillRect(dc, &border, GetSysColorBrush(COLOR_WINDOWTEXT));
-        if (!fills.Inside.IsEmpty()) FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
-    }
-}
-
-void Win32Form::PaintSprite(HDC target, const RECT& area) const {
-    BackBuffer buffer(target, area);
-    HDC dc = buffer.Dc();
-    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FillRect(dc, &area, black);
     if (!shown_) return;
+    const DeviceScene& scene = *shown_;
+    if (scene.Cannon2) {
+        // The beam: window-coloured inside a border of the window text colour.
+        const RECT border = RectOf(scene.Cannon2->Border);
+        const RECT inside = RectOf(scene.Cannon2->Inside);
+        FillRect(dc, &border, GetSysColorBrush(COLOR_WINDOWTEXT));
+        if (!scene.Cannon2->Inside.IsEmpty()) FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
+    }
 
-    const int index = shown_->Frame;
-    if (HBITMAP frame = frames_.Frame(index)) {
-        const SIZE size = frames_.Size(index);
+    const RECT sprite = RectOf(scene.Sprite);
+    FillRect(dc, &sprite, black);
+    if (HBITMAP frame = scene.HasFrame() ? frames_.Frame(scene.Frame) : nullptr) {
+        const SIZE size = frames_.Size(scene.Frame);
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, frame);
-        // Drawn at the sprite box's size, whichever set the picture is from.
+        // Drawn at the frame's stage size, whichever set the picture is from,
+        // and cut to the box.
+        const DeviceRect& picture = scene.Picture;
         const int width = Px(design::FrameWidth);
         const int height = Px(design::FrameHeight);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, picture.Left, picture.Top, picture.Right, picture.Bottom);
         if (width == size.cx && height == size.cy) {
-            BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+            BitBlt(dc, picture.Left, picture.Top, width, height, source, 0, 0, SRCCOPY);
         } else {
             // Frames are photographs: smooth them when the monitor scales them.
             SetStretchBltMode(dc, HALFTONE);
             SetBrushOrgEx(dc, 0, 0, nullptr);
-            StretchBlt(dc, 0, 0, width, height, source, 0, 0, size.cx, size.cy, SRCCOPY);
+            StretchBlt(dc, picture.Left, picture.Top, width, height, source, 0, 0, size.cx, size.cy,
+                       SRCCOPY);
         }
+        RestoreDC(dc, saved);
         SelectObject(source, old);
         DeleteDC(source);
     }
 
-    if (shown_->Cannon1) {
-        const RECT glow = RectOf(ToDevice(shown_->Cannon1->Oval, Scale()));
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
+    if (scene.Cannon1) {
+        const DeviceRect& oval = scene.Cannon1->Oval;
+        const DeviceRect& shown = scene.Cannon1->Shown;
+        const int saved = SaveDC(dc);
+        // Filled within the part that shows and nowhere else, so that what
+        // a later tick repaints of it is all there is of it.
+        IntersectClipRect(dc, shown.Left, shown.Top, shown.Right, shown.Bottom);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
         // Without a pen the ellipse leaves out its right and bottom edge.
-        Ellipse(dc, glow.left, glow.top, glow.right + 1, glow.bottom + 1);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
+        Ellipse(dc, oval.Left, oval.Top, oval.Right + 1, oval.Bottom + 1);
+        RestoreDC(dc, saved);
     }
 }
 
@@ -476,7 +477,7 @@ LRESULT Win32Form::OnMain(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(main_, &paint);
-            if (!IsRectEmpty(&paint.rcPaint)) PaintMain(dc, paint.rcPaint);
+            if (!IsRectEmpty(&paint.rcPaint)) PaintStage(dc, paint.rcPaint);
             EndPaint(main_, &paint);
             return 0;
         }
@@ -538,9 +539,10 @@ LRESULT Win32Form::OnSprite(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            // The main window paints the box's area; the box's own surface
+            // is an empty region and shows nothing.
             PAINTSTRUCT paint;
-            HDC dc = BeginPaint(sprite_, &paint);
-            if (!IsRectEmpty(&paint.rcPaint)) PaintSprite(dc, paint.rcPaint);
+            BeginPaint(sprite_, &paint);
             EndPaint(sprite_, &paint);
             return 0;
         }

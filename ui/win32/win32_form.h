@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/device_scene.h"
 #include "ui/form1.h"
 #include "ui/form_window.h"
 #include "ui/win32/frame_pictures.h"
@@ -61,8 +62,8 @@ private:
     bool CreateControls();
     void FitClientArea();
     void ApplyDpi();
-    void PaintMain(HDC target, const RECT& area) const;
-    void PaintSprite(HDC target, const RECT& area) const;
+    void PaintStage(HDC target, const RECT& area) const;
+    void PlaceSpriteBox(const DeviceRect& place);
     void OnCommand(unsigned id);
 
     double Scale() const;  // device pixels per stage pixel
@@ -94,7 +95,8 @@ private:
     StagePoint datePlace_;
     StagePoint timePlace_;
 
-    std::optional<Scene> shown_;  // what is on screen
+    std::optional<Scene> scene_;        // the last one shown, for a change of dpi
+    std::optional<DeviceScene> shown_;  // what is on screen
     bool showing_ = false;        // Resize runs only from the first showing on
     bool resized_ = false;
 };
