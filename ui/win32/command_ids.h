@@ -17,6 +17,10 @@ inline constexpr int DateBoxId = 201;
 inline constexpr int TimeBoxId = 202;
 inline constexpr int SpriteBoxId = 203;
 
+// The main window's timers: the walker's tick and the clock's.
+inline constexpr unsigned Timer1Id = 1;
+inline constexpr unsigned Timer2Id = 2;
+
 // Menu commands follow the menu bar's order.
 inline constexpr unsigned FirstMenuCommand = 101;
 

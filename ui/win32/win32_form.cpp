@@ -14,9 +14,6 @@ using design::MenuItem;
 
 namespace {
 
-constexpr UINT_PTR Timer1Id = 1;
-constexpr UINT_PTR Timer2Id = 2;
-
 // Per-monitor scaling makes a device-independent pixel 1/96 inch on any monitor.
 constexpr double StageDpi = 96;
 constexpr double StageTwipsPerPixel = TwipsPerPixelAt(StageDpi);

@@ -237,7 +237,7 @@ public:
     }
 
     // The answer's lines, or nothing if the program did not answer.
-    std::optional<std::vector<std::wstring>> Ask(ProbeRequest request) {
+    std::optional<std::vector<std::wstring>> Ask(long long request) {
         answer_.reset();
         asked_ = request;
         PostMessageW(target_, message_, reinterpret_cast<WPARAM>(reply_), request);
@@ -755,9 +755,8 @@ void CheckCannon(const Program& p, const std::wstring& screenshot) {
     Capture shot;
     const ULONGLONG end = GetTickCount64() + 20000;
     bool both = false;
-    // The beam lies on the window and the glow in the sprite box, which
-    // repaint one after the other: a capture between the two shows only one,
-    // so the look goes on until one capture shows both.
+    // The beam and the glow show on the same ticks; the look goes on until
+    // one capture, with the sprite box inside the window, shows both.
     while (!both && GetTickCount64() < end) {
         p.Command(design::MenuItem::Canon);
         WaitFor(
@@ -799,6 +798,38 @@ void CheckCannon(const Program& p, const std::wstring& screenshot) {
             WriteBmp(shot, beamShot);
         }
     }
+}
+
+// Each picture the window holds at one kind of moment must be what a full
+// repaint draws then: after every single paint (a tick painted in two
+// paints shows two ticks in between), or before every tick (what a tick's
+// repaint left behind stays for the whole tick). Watched over a shot with
+// the sprite box inside the window, so that the glow shows, and a jump.
+void CheckPicturesAt(const Program& p, Probe& probe, ProbeWatchMoment moment, const char* name) {
+    const bool inside = WaitFor(
+        [&] {
+            const RECT client = p.Client();
+            const RECT sprite = Program::Rect(p.Sprite);
+            return sprite.left >= client.left && sprite.right + 10 < client.right &&
+                   sprite.top >= client.top && sprite.bottom <= client.bottom + 60;
+        },
+        15000, 10);
+    const auto on = probe.Ask(ProbeWatchFor(moment));
+    p.Command(design::MenuItem::Canon);
+    Sleep(2000);
+    p.Command(design::MenuItem::Jump);
+    Sleep(1500);
+    const auto report = probe.Ask(ProbeWatchReport);
+    const std::vector<std::wstring> fields =
+        report && !report->empty() ? Fields(report->front()) : std::vector<std::wstring>{};
+    const int looks = fields.size() == 3 ? std::stoi(fields[0]) : 0;
+    const int differing = fields.size() == 3 ? std::stoi(fields[1]) : -1;
+    std::wstring detail = on && fields.size() == 3
+                              ? std::to_wstring(differing) + L" of " + std::to_wstring(looks) + L" differ"
+                              : L"no answer";
+    if (differing > 0) detail += L"; first " + fields[2];
+    if (!inside) detail += L"; the sprite box never stood inside the window";
+    Check(inside && looks >= 20 && differing == 0, name, detail);
 }
 
 void CheckSizeLevels(const Program& p, Probe& probe) {
@@ -1034,6 +1065,16 @@ const CheckGroup checkGroups[] = {
     {"frame_set", true, [](Context& c) { CheckFrameSet(c.P, c.Exe); }},
     {"jump", true, [](Context& c) { CheckJump(c.P); }},
     {"cannon", true, [](Context& c) { CheckCannon(c.P, c.Screenshot); }},
+    {"paints_one_tick", true,
+     [](Context& c) {
+         CheckPicturesAt(c.P, *c.Hook, WatchAfterEachPaint,
+                         "every paint leaves a picture of one tick, never two mixed");
+     }},
+    {"ticks_leave_nothing", true,
+     [](Context& c) {
+         CheckPicturesAt(c.P, *c.Hook, WatchBeforeEachTick,
+                         "each tick leaves nothing of the last behind (the glow's old bottom row)");
+     }},
     {"size_levels", true, [](Context& c) { CheckSizeLevels(c.P, *c.Hook); }},
     {"access_keys", true, [](Context& c) { CheckAccessKeys(c.P); }},
     {"tab_order", true, [](Context& c) { CheckTabOrder(c.P, *c.Hook); }},

@@ -1,10 +1,13 @@
 // Runs inside mekkoro.exe, hooked in by the driver, to read what only the
-// owning process can read under Wine: the menu bar, fonts and focus.
+// owning process can read under Wine: the menu bar, fonts and focus, and
+// the client area's pixels at given moments of the program's own thread.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "ui/win32/command_ids.h"
 #include "ui/win32/tests/probe.h"
@@ -75,9 +78,109 @@ std::wstring IconLine(HWND window) {
     return out;
 }
 
-void Answer(HWND window, HWND reply, ProbeRequest request) {
+// The client area's pixels as the window holds them, 0x00RRGGBB row by row.
+std::vector<DWORD> Pixels(HWND window, const RECT& client) {
+    const int width = client.right, height = client.bottom;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC source = GetDCEx(window, nullptr, DCX_CACHE);
+    HDC copy = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* row = static_cast<const DWORD*>(bits);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = row[i] & 0xffffffu;
+        SelectObject(copy, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(copy);
+    ReleaseDC(window, source);
+    return pixels;
+}
+
+// Compares, at the moments asked for, what the client area holds with what
+// a full repaint draws at once after. A picture that mixes two ticks, or
+// pixels a repaint left behind, differ.
+struct Watch {
+    HWND Main = nullptr;
+    HWND Sprite = nullptr;
+    long long Moment = 0;  // a ProbeWatchMoment; 0 while off
+    bool PaintDone = false;
+    bool Repainting = false;
+    int Looks = 0;
+    int Differing = 0;
+    std::wstring First;
+
+    void Look() {
+        RECT client{};
+        GetClientRect(Main, &client);
+        if (client.right <= 0 || client.bottom <= 0) return;
+        const std::vector<DWORD> held = Pixels(Main, client);
+        Repainting = true;
+        RedrawWindow(Main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Repainting = false;
+        const std::vector<DWORD> drawn = Pixels(Main, client);
+        // The clock boxes repaint themselves and change with the time.
+        RECT boxes[2]{};
+        for (int i = 0; i < 2; ++i) {
+            HWND box = GetDlgItem(Main, i == 0 ? mekkoro::win32::DateBoxId : mekkoro::win32::TimeBoxId);
+            GetWindowRect(box, &boxes[i]);
+            MapWindowPoints(nullptr, Main, reinterpret_cast<POINT*>(&boxes[i]), 2);
+        }
+        int count = 0;
+        RECT where{client.right, client.bottom, 0, 0};
+        for (LONG y = 0; y < client.bottom; ++y)
+            for (LONG x = 0; x < client.right; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * client.right + x;
+                if (held[i] == drawn[i]) continue;
+                const POINT p{x, y};
+                if (PtInRect(&boxes[0], p) || PtInRect(&boxes[1], p)) continue;
+                ++count;
+                where = {std::min(where.left, x), std::min(where.top, y),
+                         std::max(where.right, x + 1), std::max(where.bottom, y + 1)};
+            }
+        ++Looks;
+        if (count == 0) return;
+        ++Differing;
+        if (!First.empty()) return;
+        RECT sprite{};
+        GetWindowRect(Sprite, &sprite);
+        MapWindowPoints(nullptr, Main, reinterpret_cast<POINT*>(&sprite), 2);
+        wchar_t text[200];
+        swprintf(text, 200, L"%d pixels within %ld,%ld-%ld,%ld of the client area (sprite box at %ld,%ld)",
+                 count, where.left, where.top, where.right, where.bottom, sprite.left, sprite.top);
+        First = text;
+    }
+
+    // Called with each message the program's thread takes, before it is dispatched.
+    void Taken(const MSG& message) {
+        if (Moment == 0 || Repainting) return;
+        if (Moment == WatchAfterEachPaint && PaintDone) {
+            PaintDone = false;
+            Look();
+        }
+        if (Moment == WatchBeforeEachTick && message.message == WM_TIMER && message.hwnd == Main &&
+            message.wParam == mekkoro::win32::Timer1Id)
+            Look();
+        if (message.message == WM_PAINT && (message.hwnd == Main || message.hwnd == Sprite))
+            PaintDone = true;  // dispatched by the time the next message is taken
+    }
+};
+
+Watch watch;
+
+void Answer(HWND window, HWND reply, long long request) {
     std::wstring text;
-    switch (request) {
+    switch (static_cast<ProbeRequest>(request & 0xffff)) {
         case ProbeMenu: text = MenuLines(window); break;
         case ProbeFonts: text = FontLines(window); break;
         case ProbeFocusTimeBox:
@@ -89,6 +192,18 @@ void Answer(HWND window, HWND reply, ProbeRequest request) {
             break;
         }
         case ProbeIcons: text = IconLine(window); break;
+        case ProbeWatch:
+            watch = Watch{};
+            watch.Main = window;
+            watch.Sprite = GetDlgItem(window, mekkoro::win32::SpriteBoxId);
+            watch.Moment = request >> 16;
+            text = L"on";
+            break;
+        case ProbeWatchReport:
+            text = std::to_wstring(watch.Looks) + L"\t" + std::to_wstring(watch.Differing) + L"\t" +
+                   watch.First;
+            watch.Moment = 0;
+            break;
     }
     COPYDATASTRUCT data{};
     data.dwData = static_cast<ULONG_PTR>(request);
@@ -105,8 +220,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM wPa
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         const auto* message = reinterpret_cast<const MSG*>(lParam);
         if (message->message == probeMessage) {
-            Answer(message->hwnd, reinterpret_cast<HWND>(message->wParam),
-                   static_cast<ProbeRequest>(message->lParam));
+            Answer(message->hwnd, reinterpret_cast<HWND>(message->wParam), message->lParam);
+        } else {
+            watch.Taken(*message);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -23,4 +23,21 @@ enum ProbeRequest : long long {
     // Puts the keyboard focus into txt_Time, as a click into it would, and
     // answers like ProbeFocus.
     ProbeFocusTimeBox = 5,
+    // From now on, at each moment of the watch given in the request's high
+    // word (a ProbeWatch), compares what the client area holds with what a
+    // full repaint then draws, leaving the clock boxes out. Answers "on".
+    ProbeWatch = 6,
+    // Ends the watch and answers one line: the moments looked at, how many
+    // of them differed, and where the first difference lay.
+    ProbeWatchReport = 7,
 };
+
+enum ProbeWatchMoment : long long {
+    // Right after each paint of the main window or the sprite box: between
+    // two paints of one tick.
+    WatchAfterEachPaint = 1,
+    // Before each tick of Timer1, when the last tick's paints are done.
+    WatchBeforeEachTick = 2,
+};
+
+constexpr long long ProbeWatchFor(ProbeWatchMoment moment) { return ProbeWatch | (moment << 16); }
