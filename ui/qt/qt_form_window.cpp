@@ -222,8 +222,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     if (bar->heightForWidth(client.width()) < 0)
         window_->resize(client.width(), client.height() + bar->sizeHint().height());
 
-    // Start-up reads the outer size before the window is first shown.
-    std::optional<QMargins> announced = AskFrameExtents(*window_);
+    // Start-up reads the outer size before the window is first shown. The
+    // frame is exact where Qt draws it or the window manager tells it.
+    const std::optional<QMargins> announced = AskFrameExtents(*window_);
     frame_ = OuterFrame(QGuiApplication::platformName() != QLatin1String("xcb") ||
                             PublishesFrameExtents() || announced.has_value(),
                         announced);
