@@ -50,8 +50,8 @@ struct Sample {
     int hits = 0;
 };
 
-void renderRows(const FrameSet& set, const Camera& cam, std::vector<Sample>& out, std::atomic<int>& nextRow) {
-    const Frame& head = set.rig().head;
+void renderRows(const LitFrame& robot, const Camera& cam, std::vector<Sample>& out, std::atomic<int>& nextRow) {
+    const Frame& head = robot.rig().head;
     const float half = 0.5f * static_cast<float>(kMaster);
     for (int y = nextRow.fetch_add(1); y < kMaster; y = nextRow.fetch_add(1)) {
         for (int x = 0; x < kMaster; ++x) {
@@ -64,7 +64,7 @@ void renderRows(const FrameSet& set, const Camera& cam, std::vector<Sample>& out
                                          cam.back);
                     Vec3 col;
                     float t;
-                    if (!set.trace(cam.pos, dir, t, col)) continue;
+                    if (!robot.trace(cam.pos, dir, t, col)) continue;
                     if (head.toLocal(cam.pos + dir * t).y < kChin) continue;
                     // Keep single hot samples from speckling the edges.
                     float lum = luminance(col);
@@ -99,9 +99,9 @@ PngPicture reduce(const std::vector<Sample>& master, int size) {
             const std::uint8_t alpha = toByte(static_cast<float>(hits) / static_cast<float>(perPixel));
             if (alpha == 0) continue;   // fully clear pixels stay 0, 0, 0, 0
             Vec3 c = sum / static_cast<float>(hits);
-            px[0] = toByte(FrameSet::toDisplay(c.x));
-            px[1] = toByte(FrameSet::toDisplay(c.y));
-            px[2] = toByte(FrameSet::toDisplay(c.z));
+            px[0] = toByte(LitFrame::toDisplay(c.x));
+            px[1] = toByte(LitFrame::toDisplay(c.y));
+            px[2] = toByte(LitFrame::toDisplay(c.z));
             px[3] = alpha;
         }
     return pic;
@@ -110,14 +110,14 @@ PngPicture reduce(const std::vector<Sample>& master, int size) {
 }  // namespace
 
 std::array<PngPicture, kDesktopIconSizes.size()> renderDesktopIcons(int threads) {
-    FrameSet set(kPoseFrame);
-    const Camera cam = faceCamera(set.rig());
+    const LitFrame robot(kPoseFrame);
+    const Camera cam = faceCamera(robot.rig());
     std::vector<Sample> master(static_cast<std::size_t>(kMaster * kMaster));
     std::atomic<int> nextRow{0};
     std::vector<std::thread> pool;
     for (int i = 1; i < std::max(1, threads); ++i)
-        pool.emplace_back([&] { renderRows(set, cam, master, nextRow); });
-    renderRows(set, cam, master, nextRow);
+        pool.emplace_back([&] { renderRows(robot, cam, master, nextRow); });
+    renderRows(robot, cam, master, nextRow);
     for (auto& t : pool) t.join();
 
     std::array<PngPicture, kDesktopIconSizes.size()> icons;

@@ -922,17 +922,17 @@ FramePictures renderFramePictures(int frame, int threads) {
     return pictures;
 }
 
-struct FrameSet::Set {
+struct LitFrame::Lit {
     Scene scene;
 };
 
-FrameSet::FrameSet(int frame) : set_(std::make_unique<Set>()) { setUp(set_->scene, frame); }
-FrameSet::~FrameSet() = default;
+LitFrame::LitFrame(int frame) : lit_(std::make_unique<Lit>()) { setUp(lit_->scene, frame); }
+LitFrame::~LitFrame() = default;
 
-const Rig& FrameSet::rig() const { return set_->scene.rig; }
+const Rig& LitFrame::rig() const { return lit_->scene.rig; }
 
-bool FrameSet::trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3& colour) const {
-    const Scene& s = set_->scene;
+bool LitFrame::trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3& colour) const {
+    const Scene& s = lit_->scene;
     float closest;
     distance = march(s, origin, dir, closest);
     if (distance < 0) return false;
@@ -940,7 +940,7 @@ bool FrameSet::trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3&
     return true;
 }
 
-float FrameSet::toDisplay(float linear) { return toneMap(linear); }
+float LitFrame::toDisplay(float linear) { return toneMap(linear); }
 
 RgbImage renderFrame(int frame, const RenderOptions& options) {
     Scene s;

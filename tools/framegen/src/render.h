@@ -47,14 +47,14 @@ RgbImage renderFrame(int frame, const RenderOptions& options);
 
 struct Rig;
 
-// The lit set of one frame, for pictures taken with another camera than
+// The robot of one frame in its lights, for pictures taken with another camera than
 // the frames' own (the desktop icons' close-up of the head).
-class FrameSet {
+class LitFrame {
 public:
-    explicit FrameSet(int frame);
-    ~FrameSet();
-    FrameSet(const FrameSet&) = delete;
-    FrameSet& operator=(const FrameSet&) = delete;
+    explicit LitFrame(int frame);
+    ~LitFrame();
+    LitFrame(const LitFrame&) = delete;
+    LitFrame& operator=(const LitFrame&) = delete;
 
     const Rig& rig() const;
     // Follows one ray (dir of unit length); on meeting the robot gives the
@@ -64,8 +64,8 @@ public:
     static float toDisplay(float linear);
 
 private:
-    struct Set;
-    std::unique_ptr<Set> set_;
+    struct Lit;
+    std::unique_ptr<Lit> lit_;
 };
 
 }  // namespace framegen
