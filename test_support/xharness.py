@@ -14,10 +14,25 @@ import subprocess
 import tempfile
 import time
 
-# What the window shows, in pixels of its client area.
-PANEL_WIDTH = 81          # both clock boxes
-DATE_HEIGHT = 14
-TIME_HEIGHT = 32
+def _design_place(name):
+    """A control's design place in twips (left, top, width, height), read
+    from the window's design, ui/design.h, where the program takes it."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "ui", "design.h")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    number = r"\s*(-?[\d.]+)\s*"
+    found = re.search(r'"%s",\s*\{%s,%s,%s,%s\}' % ((re.escape(name),) + (number,) * 4), text)
+    if not found:
+        raise RuntimeError("%s: no design place for %s" % (path, name))
+    return tuple(float(v) for v in found.groups())
+
+
+# What the window shows, in pixels of its client area; the displays here
+# have 96 dpi, 15 twips a pixel.
+_TWIPS_PER_PIXEL = 15
+PANEL_WIDTH = round(_design_place("txt_Date")[2] / _TWIPS_PER_PIXEL)  # both clock boxes
+DATE_HEIGHT = round(_design_place("txt_Date")[3] / _TWIPS_PER_PIXEL)
+TIME_HEIGHT = round(_design_place("txt_Time")[3] / _TWIPS_PER_PIXEL)
 PANEL_HEIGHT = DATE_HEIGHT + TIME_HEIGHT
 PANEL_BLUE = (0, 0, 192)
 CAPTION = "メッコロ"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/version.h"
+#include "walker/frames.h"
 #include "walker/sprite_design.h"
 
 namespace mekkoro::design {
@@ -98,9 +99,10 @@ inline constexpr std::array<Control, 3> TabOrder{Control::Sprite, Control::Time,
 inline constexpr int Timer1Interval = 60;    // ms, the walker's tick
 inline constexpr int Timer2Interval = 1000;  // ms, the clock's tick
 
-inline constexpr int FrameCount = 10;
-inline constexpr int FrameWidth = 230;   // pixels
-inline constexpr int FrameHeight = 350;
+// The frames, as the walker names them and the frame generator makes them.
+inline constexpr int FrameCount = frames::Count;
+inline constexpr int FrameWidth = frames::Width;  // pixels
+inline constexpr int FrameHeight = frames::Height;
 
 // The outer sizes the size levels apply, in twips.
 struct OuterSize {

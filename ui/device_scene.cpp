@@ -1,6 +1,7 @@
 #include "ui/device_scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/design.h"
 
@@ -16,6 +17,32 @@ bool Contains(const DeviceRect& outer, const DeviceRect& inner) {
 constexpr DeviceRect Reach{-DeviceReach, -DeviceReach, DeviceReach, DeviceReach};
 
 }  // namespace
+
+int ToDevice(double stagePixels, double scale) {
+    return static_cast<int>(std::lround(stagePixels * scale));
+}
+
+DeviceRect ToDevice(const StageRect& rect, double scale) {
+    return {ToDevice(rect.Left, scale), ToDevice(rect.Top, scale), ToDevice(rect.Right(), scale),
+            ToDevice(rect.Bottom(), scale)};
+}
+
+DeviceRect Intersection(const DeviceRect& a, const DeviceRect& b) {
+    const DeviceRect cut{std::max(a.Left, b.Left), std::max(a.Top, b.Top),
+                         std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+    return cut.IsEmpty() ? DeviceRect{} : cut;
+}
+
+BeamFills BeamFillsOf(const DeviceRect& beam, int borderPixels, const DeviceRect& area) {
+    const int margin = borderPixels + 1;
+    const DeviceRect reach{area.Left - margin, area.Top - margin, area.Right + margin,
+                           area.Bottom + margin};
+    const DeviceRect border = Intersection(beam, reach);
+    if (border.IsEmpty()) return {};
+    const DeviceRect inside{border.Left + borderPixels, border.Top + borderPixels,
+                            border.Right - borderPixels, border.Bottom - borderPixels};
+    return {border, inside.IsEmpty() ? DeviceRect{} : inside};
+}
 
 FrameSet FrameSetFor(double scale) { return scale >= 1.5 ? FrameSet::Double : FrameSet::Design; }
 

@@ -13,6 +13,40 @@
 
 namespace mekkoro {
 
+// Whole device pixels; Right and Bottom lie just outside.
+struct DeviceRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    DeviceRect Moved(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+    bool operator==(const DeviceRect&) const = default;
+};
+
+// Stage pixels × scale to the nearest whole device pixel, halves away
+// from zero.
+int ToDevice(double stagePixels, double scale);
+// Each edge is rounded on its own, so that shapes that meet in stage
+// pixels meet in device pixels too, without gap or overlap.
+DeviceRect ToDevice(const StageRect& rect, double scale);
+// Empty when the two do not overlap.
+DeviceRect Intersection(const DeviceRect& a, const DeviceRect& b);
+
+// The beam as it is filled: first the whole of Border in the window text
+// colour, then Inside in the window colour. Both are cut to the area
+// grown by more than the border, so that where the beam runs past the
+// area its border stays outside.
+struct BeamFills {
+    DeviceRect Border;
+    DeviceRect Inside;  // empty for a beam too thin to have one
+    bool operator==(const BeamFills&) const = default;
+};
+BeamFills BeamFillsOf(const DeviceRect& beam, int borderPixels, const DeviceRect& area);
+
 // Every painting surface lies within [-DeviceReach, DeviceReach) each way;
 // shapes are cut a little beyond it, which keeps every coordinate and
 // size within 16 bits.

@@ -7,6 +7,9 @@
 namespace mekkoro::frames {
 
 inline constexpr int Count = 10;
+// Each frame's size in pixels, the sprite box's at 15 twips per pixel.
+inline constexpr int Width = 230;
+inline constexpr int Height = 350;
 
 // The strides: walking with gait 0, and falling.
 inline constexpr int StrideLeftKneeUp = 0;

@@ -5,7 +5,7 @@
 
 #include <QRect>
 
-#include "ui/scene.h"
+#include "ui/device_scene.h"
 
 namespace mekkoro::qt {
 

@@ -9,7 +9,10 @@
 
 namespace mekkoro {
 
-std::ostream& operator<<(std::ostream& out, const DeviceRect& r);
+// Printed by failing expectations.
+std::ostream& operator<<(std::ostream& out, const DeviceRect& r) {
+    return out << "[" << r.Left << "," << r.Top << " – " << r.Right << "," << r.Bottom << ")";
+}
 
 namespace testing {
 namespace {
@@ -45,6 +48,68 @@ Scene WithBeam(Scene scene, StageRect beam) {
 }
 
 std::vector<DeviceRect> Rects(const RepaintList& list) { return {list.begin(), list.end()}; }
+
+TEST(DeviceRounding, RoundsEachEdgeOnItsOwnAtEveryScale) {
+    const struct {
+        const char* name;
+        StageRect rect;
+        double scale;
+        DeviceRect device;
+    } cases[] = {
+        {"whole pixels at 1", {10, 20, 30, 40}, 1, {10, 20, 40, 60}},
+        {"half pixels away from zero at 1", {-2.5, 181.5, 5, 1}, 1, {-3, 182, 3, 183}},
+        {"a width of 10.4 from 10.4 covers 11", {10.4, 0, 10.4, 1}, 1, {10, 0, 21, 1}},
+        {"at 1.5", {181.5, 208.5, 46, 106}, 1.5, {272, 313, 341, 472}},
+        {"thirds at 1.5", {0, 544.0 / 3, 97, 260.0 / 3}, 1.5, {0, 272, 146, 402}},
+        {"at 2", {-126.5, 181.5, 230, 86}, 2, {-253, 363, 207, 535}},
+        {"thirds at 2", {184, 544.0 / 3, 97, 260.0 / 3}, 2, {368, 363, 562, 536}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ToDevice(c.rect, c.scale), c.device);
+    }
+}
+
+TEST(DeviceRounding, NeighbouringShapesMeetWithoutGapOrOverlap) {
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        for (const double edge : {0.5, 10.25, 181.5, 208.5, -103.5}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", edge " + std::to_string(edge));
+            const DeviceRect left = ToDevice(StageRect{edge - 33.25, 0, 33.25, 10}, scale);
+            const DeviceRect right = ToDevice(StageRect{edge, 0, 71.75, 10}, scale);
+            EXPECT_EQ(left.Right, right.Left);
+        }
+    }
+}
+
+TEST(BeamFills, BorderRingInsideTheBeamAndCutToTheArea) {
+    const DeviceRect area{0, 0, 372, 473};
+    const struct {
+        const char* name;
+        DeviceRect beam;
+        int border;
+        DeviceRect outer, inside;
+    } cases[] = {
+        {"ending inside the window", {100, 100, 250, 140}, 1, {100, 100, 250, 140},
+         {101, 101, 249, 139}},
+        {"a border two device pixels wide", {20, 30, 120, 70}, 2, {20, 30, 120, 70},
+         {22, 32, 118, 68}},
+        // Cut just past the area: the border there stays outside it.
+        {"running far past the right edge", {200, 168, 28570, 274}, 1, {200, 168, 374, 274},
+         {201, 169, 373, 273}},
+        {"starting far left of the window", {-5000, 10, 20, 30}, 1, {-2, 10, 20, 30},
+         {-1, 11, 19, 29}},
+        {"two pixels high: all border", {10, 10, 50, 12}, 1, {10, 10, 50, 12}, {}},
+        {"one pixel high", {10, 10, 50, 11}, 1, {10, 10, 50, 11}, {}},
+        {"beyond the window", {400, 10, 28000, 50}, 1, {}, {}},
+        {"no height", {10, 10, 50, 10}, 1, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BeamFills fills = BeamFillsOf(c.beam, c.border, area);
+        EXPECT_EQ(fills.Border, c.outer);
+        EXPECT_EQ(fills.Inside, c.inside);
+    }
+}
 
 TEST(FrameSet, TheDoubleSetFromOneAndAHalfOn) {
     const struct {

@@ -32,8 +32,10 @@ public:
     PixelSize ClientSize() const override { return client; }
     OuterTwips OuterSize() const override { return outer; }
     Stage::ScreenMetrics Screen() const override { return screen; }
+    // Their design sizes on this screen, as a real window has them.
     PixelSize ClockBoxSize(design::ClockBox box) const override {
-        return box == design::ClockBox::Date ? PixelSize{81, 14} : PixelSize{81, 32};
+        const StageRect place = PixelsOf(design::ClockBoxOf(box).Place, screen);
+        return {place.Width, place.Height};
     }
 
     void SetState(WindowState s) override {

@@ -9,8 +9,8 @@
 
 namespace framegen {
 
-constexpr int kFrameWidth = 230;
-constexpr int kFrameHeight = 350;
+constexpr int kFrameWidth = mekkoro::frames::Width;
+constexpr int kFrameHeight = mekkoro::frames::Height;
 constexpr int kFrameCount = mekkoro::frames::Count;
 
 struct RgbImage {
