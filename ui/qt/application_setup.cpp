@@ -16,6 +16,9 @@ namespace mekkoro::qt {
 
 namespace {
 
+bool ownFrame = false;
+bool compositorMenu = false;
+
 bool IsOwnSocket(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
@@ -34,6 +37,10 @@ std::optional<std::string> SessionBusAddress(const char* address, const char* ru
     return std::nullopt;
 }
 
+bool WindowDrawsOwnFrame() { return ownFrame; }
+
+bool CompositorHasWindowMenu() { return compositorMenu; }
+
 void PrepareApplication() {
 #ifdef __GLIBC__
     // The program's other threads only help at start-up. An allocator
@@ -48,13 +55,18 @@ void PrepareApplication() {
                                        std::getenv("XDG_RUNTIME_DIR"), IsOwnSocket);
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus ? QByteArray::fromStdString(*bus) : "disabled:");
     // A raster window needs no EGL. Qt loads it (and with Mesa's software
-    // driver, LLVM: some 50 MB) only to learn whether it may draw the
-    // window's frame itself; where the compositor draws frames, the window
-    // keeps to shared-memory buffers and Qt's frame is never needed.
+    // driver, LLVM: some 50 MB) only to draw the window's frame itself.
+    // Where the compositor draws frames, Qt's is never needed; where it
+    // does not, the window draws its own. Either way the window keeps to
+    // shared-memory buffers. Qt finds no such buffer integration by that
+    // name, and then uses none.
     if (qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
-        const auto socket = WaylandSocketFirst(CurrentDisplayEnvironment());
-        if (socket && CompositorDrawsFrames(*socket))
+        if (const auto socket = WaylandSocketFirst(CurrentDisplayEnvironment())) {
+            const CompositorTraits compositor = AskCompositorTraits(*socket);
+            ownFrame = !compositor.DrawsFrames;
+            compositorMenu = compositor.HasWindowMenu;
             qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "shared-memory-only");
+        }
     }
     // Qt moves an opaque child by copying its old pixels to the new place.
     // The sprite box moves on nearly every tick with a new frame that

@@ -11,6 +11,13 @@ namespace mekkoro::qt {
 // allocator arena, and a moved widget is repainted rather than copied.
 void PrepareApplication();
 
+// What PrepareApplication learnt of a Wayland compositor: whether the
+// window must draw its own frame (the compositor draws none and Qt is to
+// draw none, since it could only with EGL), and whether the compositor has
+// a window menu to show for that frame. False on every other platform.
+bool WindowDrawsOwnFrame();
+bool CompositorHasWindowMenu();
+
 // The session bus address the accessibility bridge may use, given the
 // values of DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR (either may be
 // null): the address that is set; else the desktop's bus socket in the

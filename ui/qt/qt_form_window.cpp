@@ -26,11 +26,13 @@
 #include <malloc.h>
 #endif
 
+#include "ui/qt/application_setup.h"
 #include "ui/qt/clock_box_edit.h"
 #include "ui/qt/device_rect.h"
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
+#include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
 #include "ui/qt/x11/x11_stage.h"
@@ -207,6 +209,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     pendingFrames_ = std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
 
     CreateMenu();
+    // On Wayland where neither the compositor nor Qt draws the frame.
+    if (WindowDrawsOwnFrame() && OnWayland())
+        ownFrame_ = new ClientFrame(*window_, window_->menuBar()->font());
     client_ = new ClientArea(*this, window_);
     window_->setCentralWidget(client_);
     sprite_ = new SpriteBox(frames_, client_);
@@ -218,9 +223,13 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     QMenuBar* bar = window_->menuBar();
     const QSize client(Pixels(design::ClientWidth / metrics.TwipsPerPixelX),
                        Pixels(design::ClientHeight / metrics.TwipsPerPixelY));
-    window_->resize(client.width(), client.height() + bar->heightForWidth(client.width()));
-    if (bar->heightForWidth(client.width()) < 0)
-        window_->resize(client.width(), client.height() + bar->sizeHint().height());
+    // Where the window draws its own frame, the frame is inside its size.
+    const QMargins own = window_->contentsMargins();
+    const int barHeight = bar->heightForWidth(client.width()) >= 0
+                              ? bar->heightForWidth(client.width())
+                              : bar->sizeHint().height();
+    window_->resize(client.width() + own.left() + own.right(),
+                    client.height() + barHeight + own.top() + own.bottom());
 
     // Start-up reads the outer size before the window is first shown. The
     // frame is exact where Qt draws it or the window manager tells it.

@@ -31,6 +31,7 @@ class QWidget;
 namespace mekkoro::qt {
 
 class ClockBoxEdit;
+class ClientFrame;
 class X11Stage;
 
 class QtFormWindow : public FormWindow {
@@ -123,6 +124,7 @@ private:
     std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
     std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
+    ClientFrame* ownFrame_ = nullptr;  // the window's own, where it draws one
     std::optional<DeviceScene> shown_;  // what Qt shows; none before the first scene
     OuterFrame frame_;
     // The size asked for while a restore from maximised awaits the

@@ -22,6 +22,7 @@ constexpr std::uint16_t GetRegistryRequest = 1;
 constexpr std::uint16_t GlobalEvent = 0;
 constexpr std::uint16_t DoneEvent = 0;
 constexpr const char* DecorationManager = "zxdg_decoration_manager_v1";
+constexpr const char* GnomeShell = "gtk_shell1";
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
     std::uint8_t bytes[4];
@@ -75,9 +76,22 @@ Announced ReadAnnouncements(const std::vector<std::uint8_t>& events, std::uint32
     return announced;
 }
 
+CompositorTraits TraitsOf(const Announced& announced) {
+    if (!announced.Complete) return {};
+    const auto has = [&](const char* name) {
+        return std::find(announced.Interfaces.begin(), announced.Interfaces.end(), name) !=
+               announced.Interfaces.end();
+    };
+    return {has(DecorationManager), has(GnomeShell)};
+}
+
 bool CompositorDrawsFrames(const std::string& socketPath) {
+    return AskCompositorTraits(socketPath).DrawsFrames;
+}
+
+CompositorTraits AskCompositorTraits(const std::string& socketPath) {
     const int fd = ConnectUnixSocket(socketPath);
-    if (fd < 0) return false;
+    if (fd < 0) return {};
     constexpr std::uint32_t registry = 2;
     constexpr std::uint32_t callback = 3;
     Announced announced;
@@ -98,9 +112,7 @@ bool CompositorDrawsFrames(const std::string& socketPath) {
         }
     }
     ::close(fd);
-    return announced.Complete &&
-           std::find(announced.Interfaces.begin(), announced.Interfaces.end(),
-                     DecorationManager) != announced.Interfaces.end();
+    return TraitsOf(announced);
 }
 
 }  // namespace mekkoro::qt

@@ -22,6 +22,21 @@ struct Announced {
 Announced ReadAnnouncements(const std::vector<std::uint8_t>& events, std::uint32_t registry,
                             std::uint32_t callback);
 
+// What the window needs to know of a compositor, from what it announces:
+// whether it draws window frames (the xdg decoration manager), and whether
+// it has a window menu of its own to show on a frame the window draws
+// (GNOME's mutter, the one that announces gtk_shell1; weston has none).
+struct CompositorTraits {
+    bool DrawsFrames = false;
+    bool HasWindowMenu = false;
+    bool operator==(const CompositorTraits&) const = default;
+};
+CompositorTraits TraitsOf(const Announced& announced);
+
+// The same asked of the compositor listening at `socketPath`; nothing when
+// it does not answer in time.
+CompositorTraits AskCompositorTraits(const std::string& socketPath);
+
 // The two requests that ask for the list: wl_display.get_registry(registry)
 // and wl_display.sync(callback).
 std::vector<std::uint8_t> AskForAnnouncements(std::uint32_t registry, std::uint32_t callback);
