@@ -16,11 +16,17 @@ SOCKET = "mekkoro-wl"
 class WestonSession:
     """weston for the life of a with-block; `env` reaches it."""
 
-    def __init__(self, width=1024, height=768, xwayland=False):
+    def __init__(self, width=1024, height=768, xwayland=False, on_x=None, scale=1):
         """With xwayland, weston also runs an X server for X clients, whose
-        window manager publishes no frame extents; `display` names it."""
+        window manager publishes no frame extents; `display` names it.
+        With on_x (an X display name), weston shows its output in a window
+        on that X server instead of headless, and takes its pointer and
+        keys from there: what XTest sends it reaches its clients as real
+        input, with the serials that moving and resizing need."""
         self.width, self.height = width, height
         self.xwayland = xwayland
+        self.on_x = on_x
+        self.scale = scale
         self.display = None
         self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-wl-")
         self.proc = None
@@ -39,11 +45,18 @@ class WestonSession:
         self.env = xharness.clean_env()
         self.env.update(XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config)
         self.log = open(os.path.join(self.tmp.name, "weston.log"), "w+")
+        backend = ["--backend=headless-backend.so"]
+        env = self.env
+        if self.on_x:
+            backend = ["--backend=x11-backend.so", "--use-pixman", "--scale=%d" % self.scale]
+            env = dict(self.env, DISPLAY=self.on_x)
+        elif self.scale != 1:
+            backend.append("--scale=%d" % self.scale)
         self.proc = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--socket=" + SOCKET,
+            ["weston"] + backend + ["--socket=" + SOCKET,
              "--width=%d" % self.width, "--height=%d" % self.height, "--idle-time=0"]
             + (["--xwayland"] if self.xwayland else []),
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
         socket = os.path.join(runtime, SOCKET)
         end = time.monotonic() + 20
         while not os.path.exists(socket):

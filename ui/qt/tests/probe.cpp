@@ -14,6 +14,12 @@
 //   usermax         maximises the window the way its title bar button
 //   userrestore     does, and restores it, without Form1 knowing
 //   quit            closes the window the way its close button does
+//   frame           where the window draws its own frame: one line with the
+//                   window-relative place (x,y,w,h) and accessible name of
+//                   each of its buttons, and whether its window menu is
+//                   open; "frame none" where it draws none
+//   grab PATH       writes the window's own picture of itself, frame
+//                   included, to PATH (PPM)
 // stdout: "ready" once shown, "report ..." lines, and with --timing the
 // CLOCK_MONOTONIC times of the start of main, of the steps of start-up,
 // and of the first paint of the window and of the first frame in the
@@ -24,6 +30,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
@@ -98,6 +106,28 @@ void Report(ProbeWindow& window, Form1& form) {
     std::fflush(stdout);
 }
 
+void Frame(QMainWindow& window) {
+    QWidget* frame = window.findChild<QWidget*>(QStringLiteral("ClientFrame"));
+    if (frame == nullptr) {
+        std::printf("frame none\n");
+    } else {
+        std::string line = "frame";
+        for (const char* name :
+             {"WindowMenuButton", "MinimiseButton", "MaximiseButton", "CloseButton"}) {
+            const auto* button = frame->findChild<QWidget*>(QString::fromLatin1(name));
+            if (button == nullptr) continue;
+            const QRect r(button->mapTo(&window, QPoint(0, 0)), button->size());
+            line += std::string(" ") + name + "=" + std::to_string(r.x()) + "," +
+                    std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+                    std::to_string(r.height()) + "," + button->accessibleName().toStdString();
+        }
+        const auto* menu = frame->findChild<QWidget*>(QStringLiteral("WindowMenu"));
+        line += std::string(" menu=") + (menu != nullptr && menu->isVisible() ? "1" : "0");
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +191,13 @@ int main(int argc, char** argv) {
                 else
                     handle->showNormal();
                 std::printf("done\n");
+                std::fflush(stdout);
+            } else if (line == "frame") {
+                Frame(window.Window());
+            } else if (line.rfind("grab ", 0) == 0) {
+                window.Window().grab().toImage().convertToFormat(QImage::Format_RGB888).save(
+                    QString::fromStdString(line.substr(5)), "PPM");
+                std::printf("grabbed\n");
                 std::fflush(stdout);
             } else if (line == "quit") {
                 window.Window().close();

@@ -111,7 +111,7 @@ class IconButton final : public QAbstractButton {
 public:
     explicit IconButton(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(QStringLiteral("ウィンドウ メニュー"));
+        setAccessibleName(QStringLiteral("ウィンドウメニュー"));
     }
 
     QSize sizeHint() const override { return {24, ClientFrame::CaptionHeight}; }
@@ -181,6 +181,10 @@ ClientFrame::ClientFrame(QMainWindow& window, const QFont& font)
     minimise_ = new CaptionButton(Glyph::Minimise, this);
     maximise_ = new CaptionButton(Glyph::Maximise, this);
     close_ = new CaptionButton(Glyph::Close, this);
+    iconButton_->setObjectName(QStringLiteral("WindowMenuButton"));
+    minimise_->setObjectName(QStringLiteral("MinimiseButton"));
+    maximise_->setObjectName(QStringLiteral("MaximiseButton"));
+    close_->setObjectName(QStringLiteral("CloseButton"));
     QObject::connect(minimise_, &QAbstractButton::clicked, this, [this] { window_.showMinimized(); });
     QObject::connect(maximise_, &QAbstractButton::clicked, this, [this] { ToggleMaximised(); });
     QObject::connect(close_, &QAbstractButton::clicked, this, [this] { window_.close(); });
