@@ -27,6 +27,17 @@ namespace {
 
 enum class Glyph { Minimise, Maximise, Restore, Close };
 
+// The caption's and the glyphs' colour: the window text's while the window
+// is active, else greyed towards the bar, still easily read.
+QColor InkOf(const QPalette& colours, bool active) {
+    const QColor text = colours.color(QPalette::Active, QPalette::WindowText);
+    if (active) return text;
+    const QColor bar = colours.color(QPalette::Window);
+    return QColor((text.red() * 55 + bar.red() * 45) / 100,
+                  (text.green() * 55 + bar.green() * 45) / 100,
+                  (text.blue() * 55 + bar.blue() * 45) / 100);
+}
+
 // A caption button: a glyph drawn in whole device-independent pixels, so
 // that it stays sharp at every whole scale.
 class CaptionButton final : public QAbstractButton {
@@ -57,9 +68,7 @@ protected:
         QPainter painter(this);
         const QPalette& colours = palette();
         const bool active = window()->isActiveWindow();
-        QColor ink = colours.color(active ? QPalette::Active : QPalette::Inactive,
-                                   QPalette::WindowText);
-        if (!active) ink = colours.color(QPalette::Disabled, QPalette::WindowText);
+        QColor ink = InkOf(colours, active);
         const bool lit = underMouse() || isDown();
         if (lit) {
             if (glyph_ == Glyph::Close) {
@@ -302,8 +311,7 @@ void ClientFrame::paintEvent(QPaintEvent*) {
     const int textLeft = iconButton_->geometry().right() + 5;
     const int textRight = minimise_->geometry().left() - 4;
     if (textRight <= textLeft) return;
-    painter.setPen(colours.color(active ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+    painter.setPen(InkOf(colours, active));
     const QRect text(textLeft, border, textRight - textLeft, CaptionHeight);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(window_.windowTitle(), Qt::ElideRight,
