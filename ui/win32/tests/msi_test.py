@@ -181,6 +181,23 @@ class Packages:
         return msi, zips[0] if zips else None
 
 
+# Versions the installer cannot carry without two of them looking alike to
+# Windows Installer, or at all.
+UNCARRIED_VERSIONS = ("0.0.1.3", "0.0.3", "0.0.0.3.1", "256.0.0.1", "0.0.0.65536", "0.0.0.x")
+
+
+def check_refused_versions(packages):
+    made = []
+    for version in UNCARRIED_VERSIONS:
+        try:
+            packages.make(version)
+            made.append(version)
+        except RuntimeError:
+            pass
+    check(not made, "package-windows refuses versions the installer cannot carry",
+          "made " + ", ".join(made) if made else "")
+
+
 def project_version(build):
     cache = (build / "CMakeCache.txt").read_text()
     return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.M).group(1)
@@ -392,6 +409,7 @@ def main():
     if zip_path:
         check_zip(zip_path, exe, version)
     check_tables(msi)
+    check_refused_versions(packages)
 
     with xharness.XSession(wm=True) as session:
         wine = Wine(session.env, work / "prefix")
