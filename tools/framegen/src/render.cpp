@@ -615,6 +615,15 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     Vec3 F = fresnel(m.f0, nv, m.rough);
     Vec3 col = m.albedo * (diffuseLight + pointDiffuse) * (1.0f - m.metal) * (1.0f - F.x * 0.5f);
     col += F * (specBase + pointSpec);
+    // The lights behind the robot glance off whatever turns away from the
+    // camera towards them, dark parts too: a thin line along the outline.
+    const float graze = (1.0f - nv) * (1.0f - nv) * (1.0f - nv) * (1.0f - 0.5f * m.rough);
+    for (int i : {1, 2}) {
+        const SoftBox& b = s.light.boxes[i];
+        float facing = saturate(dot(n, b.dir) * 1.5f);
+        float sh = b.shadow >= 0 ? shadows[b.shadow] : ao;
+        col += b.color * (0.12f * graze * facing * sh);
+    }
     if (m.coat > 0) {
         Vec3 Fc = fresnel({0.04f, 0.04f, 0.04f}, nv, m.coatRough);
         col = col * (1.0f - Fc.x * m.coat) + Fc * (specCoat * m.coat);
