@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/version.h"
+#include "ui/version.h"  // Version and VersionText, for the program file's version record
 #include "walker/frames.h"
 #include "walker/sprite_design.h"
 
@@ -136,8 +136,5 @@ inline constexpr std::array<SizeLevelDesign, 3> SizeLevels{{
      {MenuSwitch{MenuItem::Smaller, true}, MenuSwitch{MenuItem::Bigger, true}}},
     {WindowState::Maximized, std::nullopt, {MenuSwitch{MenuItem::Bigger, false}}},
 }};
-
-// The program file's version record: Version and VersionText, from the
-// project's version (ui/version.h).
 
 }  // namespace mekkoro::design

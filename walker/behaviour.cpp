@@ -23,8 +23,12 @@
 //
 // A mode hands over by setting Mode (with the one value the next mode needs
 // on entry); the new mode runs from the next tick. Each step below makes its
-// draws in the order of its chances table, and every listed draw is made
-// even where the outcome is already settled.
+// draws in the order of its chances table, but only as far as it goes: where
+// a step returns, the draws after it are not made. Walking draws no jump
+// after a fall, and draws idling only while wholly inside the window; idling
+// draws no walk after a shot, and no gait unless it walks on; recovering
+// draws nothing after a fall or a jump it takes. A draw made whatever the
+// orders are says so where it is made.
 
 #include <array>
 

@@ -167,11 +167,7 @@ bool Win32Form::CreateControls() {
         SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = child;
     }
-
-    dateFont_ = CreateClockFont(design::DateBox.Font, dpi_);
-    timeFont_ = CreateClockFont(design::TimeBox.Font, dpi_);
-    SendMessageW(date_, WM_SETFONT, reinterpret_cast<WPARAM>(dateFont_), FALSE);
-    SendMessageW(time_, WM_SETFONT, reinterpret_cast<WPARAM>(timeFont_), FALSE);
+    // The fonts come with the dpi, in ApplyDpi.
 
     // Timer2 runs from the moment the window exists.
     SetTimer(main_, Timer2Id, design::Timer2Interval, nullptr);
