@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "ui/design.h"
 
@@ -95,11 +96,15 @@ void RepaintList::Add(const DeviceRect& rect) {
             return;
         }
     }
-    // RepaintBetween adds at most 13: the sprite box's old place in four
-    // pieces and its new one, or the glow's two places; and each of the
-    // beam's two places in four pieces around the box.
     if (count_ < rects_.size()) rects_[count_++] = rect;
 }
+
+// RepaintBetween, the one caller, adds at most 13: the sprite box's old
+// place in up to four pieces and its new one (or the glow's two places),
+// and each of the beam's two places in up to four pieces around the box.
+// The list holds them all, so none is ever left out.
+constexpr std::size_t MostPieces = std::tuple_size_v<decltype(DeviceRectPieces::Items)>;
+static_assert(RepaintList::Capacity >= MostPieces + 1 + 2 * MostPieces);
 
 RepaintList RepaintBetween(const std::optional<DeviceScene>& before, const DeviceScene& after) {
     RepaintList repaint;
