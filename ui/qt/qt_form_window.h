@@ -3,7 +3,10 @@
 // The Qt Widgets backend of Form1: one top-level window with a menu bar,
 // a black client area that carries the beam, the sprite box with its glow,
 // and the two clock boxes. It translates Qt's events into Form1's handlers
-// and draws the stage; it decides nothing itself.
+// and paints the device scene; it decides nothing itself. Form1 decides
+// what happens, DeviceSceneOf and RepaintBetween what is painted where,
+// OuterFrame which frame the outer sizes are reckoned with, and HeldSize
+// when a size may go out while Wayland confirms a restore.
 
 #include <QImage>
 #include <QMargins>
