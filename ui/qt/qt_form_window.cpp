@@ -262,7 +262,7 @@ void QtFormWindow::CreateClockBoxes(const Stage::ScreenMetrics& metrics) {
     time_ = new ClockBoxEdit(client_);
     for (const ClockBox box : {ClockBox::Date, ClockBox::Time}) {
         const design::ClockBoxDesign& box_design = design::ClockBoxOf(box);
-        QLineEdit& edit = Box(box);
+        QLineEdit& edit = BoxWidget(box);
         edit.setObjectName(QString::fromLatin1(box_design.Name.data(),
                                                static_cast<qsizetype>(box_design.Name.size())));
         edit.setAccessibleName(box == ClockBox::Date ? QStringLiteral("日付")
@@ -288,7 +288,7 @@ void QtFormWindow::CreateClockBoxes(const Stage::ScreenMetrics& metrics) {
     }
 }
 
-QWidget& QtFormWindow::Widget(design::Control control) const {
+QWidget& QtFormWindow::WidgetOf(design::Control control) const {
     switch (control) {
         case design::Control::Date: return *date_;
         case design::Control::Time: return *time_;
@@ -300,10 +300,10 @@ QWidget& QtFormWindow::Widget(design::Control control) const {
 void QtFormWindow::StackAndOrder() {
     // Children stack in the order they are raised: back to front.
     for (auto it = design::Stacking.rbegin(); it != design::Stacking.rend(); ++it)
-        Widget(*it).raise();
+        WidgetOf(*it).raise();
     QWidget* previous = nullptr;
     for (const design::Control control : design::TabOrder) {
-        QWidget* widget = &Widget(control);
+        QWidget* widget = &WidgetOf(control);
         if (previous != nullptr) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
@@ -386,7 +386,7 @@ void QtFormWindow::Show() {
 
 QMainWindow& QtFormWindow::Window() { return *window_; }
 
-QLineEdit& QtFormWindow::Box(ClockBox box) const {
+QLineEdit& QtFormWindow::BoxWidget(ClockBox box) const {
     return box == ClockBox::Date ? *date_ : *time_;
 }
 
@@ -411,7 +411,7 @@ OuterTwips QtFormWindow::OuterSize() const {
 Stage::ScreenMetrics QtFormWindow::Screen() const { return MetricsOf(window_->screen()); }
 
 PixelSize QtFormWindow::ClockBoxSize(ClockBox box) const {
-    const QLineEdit& edit = Box(box);
+    const QLineEdit& edit = BoxWidget(box);
     return {static_cast<double>(edit.width()), static_cast<double>(edit.height())};
 }
 
@@ -482,7 +482,7 @@ void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {
 }
 
 void QtFormWindow::MoveClockBox(ClockBox box, double left, double top) {
-    Box(box).move(Pixels(left), Pixels(top));
+    BoxWidget(box).move(Pixels(left), Pixels(top));
 }
 
 void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }

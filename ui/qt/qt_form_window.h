@@ -94,14 +94,14 @@ private:
     void CreateClockBoxes(const Stage::ScreenMetrics& metrics);
     void StackAndOrder();
     void CreateTimers();
-    QWidget& Widget(design::Control control) const;
+    QWidget& WidgetOf(design::Control control) const;
 
     // The stage drawn by the X server where it can, else by Qt.
     void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
-    QLineEdit& Box(design::ClockBox box) const;
+    QLineEdit& BoxWidget(design::ClockBox box) const;
     // The frame Qt sees now, beyond its geometry.
     QMargins FrameSeen() const;
     void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
