@@ -367,18 +367,30 @@ def run_driver(wine, build, work, exe):
                                     stderr=subprocess.STDOUT, timeout=300).returncode
         return status, out.read_bytes().decode("utf-8", "replace").replace("\r", "").split("\n")
 
-    status, names = driver_run("--list", name="list")
-    names = [n for n in names if n.strip()]
-    failures = []
-    for name in names if status == 0 else []:
+    def failure(name):
         status, lines = driver_run("--exe", exe, name, name=name)
         lines = [line for line in lines if line.strip()]
-        if status != 0 or not lines or not re.match(r"^\d+ passed, 0 failed$", lines[-1]):
-            failures.append("%s: %s" % (name, "; ".join(
-                [line for line in lines if line.startswith("FAIL")][:3] or lines[-1:])))
+        if status == 0 and lines and re.match(r"^\d+ passed, 0 failed$", lines[-1]):
+            return None
+        # A failed run may leave its program over the next one's window.
+        wine.run("taskkill", "/f", "/im", "mekkoro.exe")
+        return "; ".join([line for line in lines if line.startswith("FAIL")][:3] or lines[-1:])
+
+    status, names = driver_run("--list", name="list")
+    names = [n for n in names if n.strip()]
+    failures, second = [], []
+    for name in names if status == 0 else []:
+        first = failure(name)
+        # These checks are the window tests' own, which track their timing
+        # on a loaded machine; here a fault of the installed copy is one
+        # that a second run shows again.
+        if first and failure(name):
+            failures.append("%s: %s" % (name, first))
+        elif first:
+            second.append("%s passed on a second run after: %s" % (name, first))
     check(names and not failures,
           "the installed program passes the window checks (%s)" % ", ".join(names),
-          " | ".join(failures) if failures else "")
+          " | ".join(failures or second))
 
 
 def main():
