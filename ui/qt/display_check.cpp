@@ -74,6 +74,11 @@ std::optional<std::string> XProblem(const DisplayEnvironment& env, const Display
                std::to_string(answer.Screen) + ", but its X server has " +
                std::to_string(answer.ScreenCount) + " screen(s)";
     }
+    if (!answer.DirectColours) {
+        return "mekkoro: display " + std::string(env.Display) + " has " +
+               std::to_string(answer.Depth) +
+               "-bit colour from a palette, which cannot be drawn on; it needs 15 bits or more";
+    }
     return std::nullopt;
 }
 
@@ -84,13 +89,37 @@ bool WaylandAnswers(const std::string& path) {
     return true;
 }
 
+#ifdef MEKKORO_HAVE_XCB
+// The depth and class of the screen's default visual.
+void ReadVisual(xcb_connection_t* connection, int screenNumber, XAnswer* answer) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem == 0) return;
+    const xcb_screen_t* screen = screens.data;
+    answer->Depth = screen->root_depth;
+    for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
+             visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id != screen->root_visual) continue;
+            answer->DirectColours = visuals.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                                    visuals.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            return;
+        }
+    }
+}
+#endif
+
 XAnswer ConnectX(const char* display) {
     XAnswer answer;
 #ifdef MEKKORO_HAVE_XCB
     xcb_connection_t* connection = xcb_connect(display, &answer.Screen);
     const int error = xcb_connection_has_error(connection);
     answer.Connected = error == 0;
-    if (answer.Connected) answer.ScreenCount = xcb_setup_roots_length(xcb_get_setup(connection));
+    if (answer.Connected) {
+        answer.ScreenCount = xcb_setup_roots_length(xcb_get_setup(connection));
+        ReadVisual(connection, answer.Screen, &answer);
+    }
     xcb_disconnect(connection);
     // A screen the server lacks fails the connection itself; the same
     // display without the screen tells how many it has.

@@ -22,6 +22,11 @@ struct XAnswer {
     bool Connected = false;
     int Screen = 0;       // the screen the display name asks for
     int ScreenCount = 0;  // the screens the server has
+    // The colour depth of that screen's default visual, and whether its
+    // pixels are colours themselves (TrueColor or DirectColor) rather than
+    // entries of a palette, which Qt cannot paint on.
+    int Depth = 24;
+    bool DirectColours = true;
 };
 
 // How the check reaches the display servers; tests hand in fakes.

@@ -6,7 +6,8 @@
 
 namespace mekkoro::qt {
 
-FontConfigurationReader::FontConfigurationReader() {
+FontConfigurationReader::FontConfigurationReader(bool beside) {
+    if (!beside) return;
     try {
         // Qt asks fontconfig for the same configuration, which is read once
         // per process.

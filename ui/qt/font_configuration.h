@@ -10,7 +10,8 @@ namespace mekkoro::qt {
 // it itself when it first needs it.
 class FontConfigurationReader {
 public:
-    FontConfigurationReader();
+    // Without `beside`, Qt reads it itself when it first needs it.
+    explicit FontConfigurationReader(bool beside = true);
     ~FontConfigurationReader();
     FontConfigurationReader(const FontConfigurationReader&) = delete;
     FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;

@@ -1,4 +1,5 @@
 #include "ui/qt/frame_pictures.h"
+#include "ui/qt/start_conditions.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -52,7 +53,7 @@ std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio) {
             images[k] = std::move(image);
         }
     };
-    const std::size_t helpers =
+    const std::size_t helpers = !OwnThreadsAllowed() ? 0 :
         std::min<std::size_t>(DecodeHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
     std::vector<std::thread> workers;
     workers.reserve(helpers);

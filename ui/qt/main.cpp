@@ -12,6 +12,7 @@
 #include "ui/qt/messages.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/session_end.h"
+#include "ui/qt/start_conditions.h"
 
 #include <QMainWindow>
 #include "walker/random_source.h"
@@ -21,13 +22,26 @@ int main(int, char** argv) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
+    mekkoro::qt::EndInOneLineOnUncaughtExceptions();
+    mekkoro::qt::DropUnusableScaleFactors();
+    mekkoro::qt::FitThreadStacks();
+    // Qt waits for ever for a helper thread it could not start.
+    const int threads =
+        mekkoro::qt::ThreadsToBeHad(mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);
+    if (threads < mekkoro::qt::QtThreads) {
+        std::fprintf(stderr,
+                     "mekkoro: cannot start the threads the window needs; a limit on processes "
+                     "or address space is too tight\n");
+        return 1;
+    }
     mekkoro::qt::InstallMessageHandler();
     mekkoro::qt::PrepareApplication();
     // The program takes no command line: Qt sees only the program's name,
     // so options such as -platform or -style are not taken from it either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    mekkoro::qt::FontConfigurationReader fonts;
+    mekkoro::qt::AllowOwnThreads(threads == mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);
+    mekkoro::qt::FontConfigurationReader fonts(mekkoro::qt::OwnThreadsAllowed());
     QApplication app(qtArgc, qtArgv);
     fonts.Wait();
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
