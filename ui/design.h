@@ -76,6 +76,11 @@ inline constexpr ClockBoxDesign TimeBox{
     "txt_Time", {3720, 4920, 1215, 480}, {0, 0, 192}, {255, 255, 0},
     {"Impact", 14.25, 400, 0}, Alignment::Left};
 
+// The most a clock box takes from the user: a few lines' worth of the ten
+// characters it shows. Without a bound a key flood piles up text that
+// every further key lays out again.
+inline constexpr int ClockBoxTextLimit = 255;
+
 inline constexpr const ClockBoxDesign& ClockBoxOf(ClockBox box) {
     return box == ClockBox::Date ? DateBox : TimeBox;
 }

@@ -61,6 +61,9 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
     for (const QString& other : ClockFaces(box)) {
         if (other != families.front()) families << other;
     }
+    // What the user types into the time box may be Japanese, which no
+    // time face has: the date box's faces stand behind it.
+    if (box == design::ClockBox::Time) families << ClockFaces(design::ClockBox::Date);
     font.setFamilies(families);
     font.setPixelSize(static_cast<int>(std::lround(designed.PointSize * TwipsPerPoint / twipsPerPixelY)));
     font.setWeight(face.Weight);
@@ -68,9 +71,11 @@ QFont ClockFont(design::ClockBox box, double twipsPerPixelY) {
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    // The faces hold every character the clock writes (the tests check
-    // it): no merging from other fonts, and so no search for them.
-    font.setStyleStrategy(QFont::NoFontMerging);
+    // The date faces hold every character the date box can be given:
+    // no merging from other fonts, and so no search for them. The time
+    // faces hold the clock's own characters (the tests check it); the
+    // user's others come from the faces behind them.
+    if (box == design::ClockBox::Date) font.setStyleStrategy(QFont::NoFontMerging);
     // Whole-pixel advances: the time box's text then starts each second's
     // digits at the same fraction of a pixel whatever the minutes before
     // them, so the pictures of earlier seconds can be reused.

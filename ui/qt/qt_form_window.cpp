@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <system_error>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -32,6 +34,7 @@
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
+#include "ui/qt/start_conditions.h"
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
@@ -83,6 +86,13 @@ QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
 QSize DeviceSize(const QSize& size, qreal ratio) {
     return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
                  static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
+// Device pixels of a sprite box `width` pixels wide per pixel of a design
+// frame: the scale its pictures are drawn at. It follows the box's size on
+// the screen, which twips per pixel change as much as the ratio does.
+qreal PictureScaleOf(int width, qreal ratio) {
+    return width * ratio / design::FrameWidth;
 }
 
 Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
@@ -206,7 +216,16 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
     // The frames decode while the widgets are made and start-up runs; the
     // stage needs them only once the window is about to be shown.
-    pendingFrames_ = std::async(std::launch::async, LoadFrameImages, window_->devicePixelRatioF());
+    // Where no thread can be had they decode on this one, when needed.
+    framesScale_ = PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
+                                  window_->devicePixelRatioF());
+    try {
+        if (OwnThreadsAllowed())
+            pendingFrames_ = std::async(std::launch::async, LoadFrameImages, framesScale_);
+    } catch (const std::system_error&) {
+    }
+    if (!pendingFrames_.valid())
+        pendingFrames_ = std::async(std::launch::deferred, LoadFrameImages, framesScale_);
 
     CreateMenu();
     // On Wayland where neither the compositor nor Qt draws the frame.
@@ -237,6 +256,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     frame_ = OuterFrame(QGuiApplication::platformName() != QLatin1String("xcb") ||
                             PublishesFrameExtents() || announced.has_value(),
                         announced);
+    FitIntoScreen();
 
     CreateTimers();
 }
@@ -268,6 +288,7 @@ void QtFormWindow::CreateClockBoxes(const Stage::ScreenMetrics& metrics) {
         edit.setAccessibleName(box == ClockBox::Date ? QStringLiteral("日付")
                                                      : QStringLiteral("時刻"));
         edit.setFrame(false);
+        edit.setMaxLength(design::ClockBoxTextLimit);
         edit.setTextMargins(0, 0, 0, 0);
         edit.setContentsMargins(0, 0, 0, 0);
         QPalette palette = edit.palette();
@@ -341,8 +362,7 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     xstage_ = X11Stage::Create(*client_,
                                {palette.color(QPalette::Base), palette.color(QPalette::Text)});
     if (xstage_ == nullptr) {
-        for (std::size_t k = 0; k < images.size(); ++k)
-            frames_[k] = QPixmap::fromImage(std::move(images[k]));
+        TakeFrames(std::move(images));
         return;
     }
     // Sending the frames takes a while; the window is shown first, and
@@ -366,6 +386,76 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     xstage_->Resize(DeviceSize(client_->size(), ratio));
 }
 
+void QtFormWindow::TakeFrames(std::array<QImage, design::FrameCount> images) {
+    // Qt draws them unscaled: one picture pixel a device pixel.
+    const qreal ratio = window_->devicePixelRatioF();
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        images[k].setDevicePixelRatio(ratio);
+        frames_[k] = QPixmap::fromImage(std::move(images[k]));
+    }
+}
+
+void QtFormWindow::FollowDevicePixelRatio() {
+    const qreal ratio = window_->devicePixelRatioF();
+    if (ratio == ratio_) {
+        sizeAtRatio_ = window_->size();
+        return;
+    }
+    ratio_ = ratio;
+    // Qt on X11 takes a new ratio from the desktop's settings (XSETTINGS'
+    // Xft/DPI) but leaves the window, its native children and its backing
+    // store at their old sizes in device pixels, drawn at the old ratio.
+    // The window keeps its size in Qt's pixels, and all is drawn anew.
+    QWindow* handle = window_->windowHandle();
+    const bool normal = (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
+                                                   Qt::WindowMinimized)) == 0;
+    if (normal && handle != nullptr && sizeAtRatio_.isValid() && handle->size() != sizeAtRatio_)
+        handle->resize(sizeAtRatio_);
+    for (QWidget* child : {static_cast<QWidget*>(client_), static_cast<QWidget*>(date_),
+                           static_cast<QWidget*>(time_)}) {
+        if (QWindow* native = child->windowHandle()) native->setGeometry(child->geometry());
+    }
+    if (QBackingStore* store = window_->backingStore()) store->resize(QSize());
+    window_->update();
+}
+
+void QtFormWindow::FollowPictureScale() {
+    if (pendingFrames_.valid()) return;  // not yet shown: the frames are on their way
+    FollowDevicePixelRatio();
+    const qreal ratio = window_->devicePixelRatioF();
+    const qreal scale = PictureScaleOf(sprite_->width(), ratio);
+    if (scale == framesScale_ || scale <= 0) return;
+    // The frames for the new scale replace the old ones wherever the stage
+    // is drawn.
+    framesScale_ = scale;
+    std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
+    if (xstage_ != nullptr) {
+        xstage_->Resize(DeviceSize(client_->size(), ratio));
+        xstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
+                                      ToDevice(sprite_->height(), ratio) + 1));
+        images = {};
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    } else {
+        TakeFrames(std::move(images));
+        sprite_->update();
+    }
+}
+
+void QtFormWindow::FitIntoScreen() {
+    // A screen too small for the design size (a large scale factor on a
+    // small screen) gets the window its usable area holds, frame and all,
+    // as a window manager would make it; the clock panel then stays on
+    // the screen.
+    const QScreen* screen = window_->screen();
+    if (screen == nullptr) return;
+    const QMargins frame = frame_.Announced().value_or(QMargins());
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    const QSize fitted = window_->size().boundedTo(room);
+    if (fitted != window_->size() && !fitted.isEmpty()) window_->resize(fitted);
+}
+
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
 
 void QtFormWindow::Show() {
@@ -378,6 +468,8 @@ void QtFormWindow::Show() {
             ShowScene(*scene);
     }
     window_->show();
+    ratio_ = window_->devicePixelRatioF();
+    sizeAtRatio_ = window_->size();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
@@ -551,6 +643,7 @@ void QtFormWindow::SetTimeText(std::string_view utf8) {
 }
 
 void QtFormWindow::OnTimer1() {
+    FollowPictureScale();
     if (form_ != nullptr) form_->Timer1Tick();
 }
 
@@ -559,6 +652,7 @@ void QtFormWindow::OnTimer2() {
 }
 
 void QtFormWindow::OnResize() {
+    FollowPictureScale();
     if (xstage_ != nullptr)
         xstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
     if (form_ != nullptr) form_->Resize();

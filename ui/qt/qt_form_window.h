@@ -98,6 +98,15 @@ private:
 
     // The stage drawn by the X server where it can, else by Qt.
     void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
+    // The frames, where Qt draws the stage.
+    void TakeFrames(std::array<QImage, design::FrameCount> images);
+    // Decodes the frames again and hands them to whatever draws the stage
+    // when the sprite box's scale on the screen has changed.
+    void FollowPictureScale();
+    // Brings the window up to a device pixel ratio that has just changed.
+    void FollowDevicePixelRatio();
+    // The design size, or what of it the screen's usable area holds.
+    void FitIntoScreen();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
@@ -123,6 +132,9 @@ private:
     QTimer timer2_;
 
     std::array<QPixmap, design::FrameCount> frames_;  // only where Qt draws the stage
+    qreal framesScale_ = 1;  // the picture scale the frames were decoded for
+    qreal ratio_ = 1;        // the device pixel ratio last seen
+    QSize sizeAtRatio_;      // the window's size at it
     // The frames being decoded, until the window is first shown.
     std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
     std::optional<Scene> waitingScene_;  // shown before then

@@ -126,6 +126,11 @@ public:
     // Each frame into a pixmap the sprite box's size, sent in strips that
     // stay within the server's request size.
     void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
+        if (sprite.isEmpty()) return;
+        for (xcb_pixmap_t& frame : frames_) {
+            if (frame != 0) xcb_free_pixmap(connection_, frame);
+            frame = 0;
+        }
         QImage picture(sprite, QImage::Format_RGB32);
         const std::size_t maxBytes =
             std::min<std::size_t>(std::size_t{xcb_get_maximum_request_length(connection_)} * 4,

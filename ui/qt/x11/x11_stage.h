@@ -37,6 +37,8 @@ public:
     // Sends the frames to the server, drawn unscaled at the top-left of
     // pixmaps `sprite` device pixels large, black where the box is larger;
     // they may be freed afterwards. Until then the sprite box is black.
+    // Called again (a new device pixel ratio) it frees the frames it had
+    // and shows the new ones from then on.
     virtual void Upload(const std::array<QImage, design::FrameCount>& frames, QSize sprite) = 0;
 
     // The client area's size in device pixels.
