@@ -17,6 +17,8 @@ namespace {
 struct Servers {
     std::vector<std::string> wayland;
     int xScreens = 0;
+    int depth = 24;
+    bool palette = false;  // the X screens' colours come from a palette
 };
 
 struct DisplayCase {
@@ -42,6 +44,8 @@ qt::DisplayProbes ProbesFor(const Servers& servers) {
                 qt::XAnswer answer;
                 answer.Connected = servers.xScreens > 0;
                 answer.ScreenCount = servers.xScreens;
+                answer.Depth = servers.depth;
+                answer.DirectColours = !servers.palette;
                 const std::string name(display);
                 const auto dot = name.rfind('.');
                 if (dot != std::string::npos && dot > name.rfind(':'))
@@ -75,6 +79,9 @@ const Servers NoServers{};
 const Servers XOnly{{}, 1};
 const Servers WaylandOnly{{"/run/user/7/wayland-0", "/run/user/7/wayland-1"}, 0};
 const Servers Both{{"/run/user/7/wayland-0"}, 2};
+const Servers XPalette{{}, 1, 8, true};
+const Servers XSixteenBits{{}, 1, 16, false};
+const Servers WaylandAndXPalette{{"/run/user/7/wayland-0"}, 1, 8, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayCheck,
@@ -89,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"X11SecondScreen", Env(nullptr, ":0.1", nullptr), Both, nullptr},
         DisplayCase{"X11NoThirdScreen", Env(nullptr, ":0.2", nullptr), Both,
                     "mekkoro: display :0.2 names screen 2, but its X server has 2 screen(s)"},
+        DisplayCase{"X11PaletteColours", Env(nullptr, ":0", nullptr), XPalette,
+                    "mekkoro: display :0 has 8-bit colour from a palette, which cannot be drawn on"},
+        DisplayCase{"X11SixteenBitColours", Env(nullptr, ":0", nullptr), XSixteenBits, nullptr},
+        DisplayCase{"X11PaletteButWaylandFirst", Env("wayland;xcb", ":0", nullptr),
+                    WaylandAndXPalette, nullptr},
         DisplayCase{"Wayland", Env(nullptr, nullptr, "wayland-1"), WaylandOnly, nullptr},
         DisplayCase{"WaylandDeadNoX", Env(nullptr, nullptr, "wayland-9"), WaylandOnly,
                     "mekkoro: cannot connect to the Wayland compositor at /run/user/7/wayland-9"},
