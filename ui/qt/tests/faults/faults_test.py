@@ -28,6 +28,7 @@ import threading
 import time
 
 import xharness as xh
+from xsettings import XSettings
 
 SKIP = 77
 # The time a case gets from ctest unless it says otherwise.
@@ -579,6 +580,253 @@ def case_two_instances(c):
         a.stop()
         time.sleep(0.5)
         c.healthy(b, "the second instance after the first has gone")
+
+
+# ------------------------------------------------------ hostile set-ups
+
+# How long a set-up that cannot serve may take to say so.
+REFUSAL_SECONDS = 10
+FRAME_HEIGHT = 350   # a 1x frame, in pixels
+
+
+def nobody_can_run(path):
+    """Whether user nobody may run the program where it lies: every folder
+    on the way and the file itself open to others."""
+    path = os.path.abspath(path)
+    folder = os.path.dirname(path)
+    while True:
+        if not os.stat(folder).st_mode & 0o001:
+            return False
+        if folder == "/":
+            break
+        folder = os.path.dirname(folder)
+    return os.stat(path).st_mode & 0o005 == 0o005
+
+
+def as_nobody_with(processes):
+    """An argv prefix: the program as user nobody, allowed `processes`
+    processes and threads in all (the main thread is one)."""
+    return ["prlimit", "--nproc=%d:%d" % (processes, processes), "setpriv", "--reuid=65534",
+            "--regid=65534", "--clear-groups", "env", "XDG_RUNTIME_DIR="]
+
+
+def lit_rows(img, top, right_margin):
+    """The first and last rows below `top` with a pixel brighter than the
+    black ground, left of the clock panel's column; None when all is dark."""
+    rows = [y for y in range(top, img.height)
+            if any(sum(img.pixel(x, y)) > 120 for x in range(0, img.width - right_margin, 2))]
+    return (rows[0], rows[-1]) if rows else None
+
+
+def scaled_shows(c, s, p, scale, what, screen, tall_robot=False, seconds=3.0, patience=12.0):
+    """The window at a device pixel ratio `scale` shows what it should:
+    within the screen, the clock panel (its size times the ratio) filling
+    the lower right corner, the time changing and the robot on screen; with
+    tall_robot, taller than any 1x frame can make it (the 2x frames)."""
+    g = p.geometry()
+    sw, sh = (int(v) for v in screen.split("x")[:2])
+    frame = s.x("xprop", "-id", p.wid, "_NET_FRAME_EXTENTS")
+    ext = [int(v) for v in re.findall(r"\d+", frame.split("=", 1)[-1])] if "=" in frame else [0] * 4
+    c.check(g["x"] - ext[0] >= 0 and g["y"] - ext[2] >= 0
+            and g["x"] + g["width"] + ext[1] <= sw and g["y"] + g["height"] + ext[3] <= sh,
+            "%s: the window, frame and all, lies within the %s screen (%d x %d at %d, %d)"
+            % (what, screen, g["width"], g["height"], g["x"], g["y"]))
+    pw, ph, th = (round(v * scale) for v in (xh.PANEL_WIDTH, xh.PANEL_HEIGHT, xh.TIME_HEIGHT))
+    times, robot, panel = set(), 0, "no shot"
+    end = time.monotonic() + seconds + patience
+    start = time.monotonic()
+    while time.monotonic() < end:
+        img = p.shot()
+        w, h = img.width, img.height
+        boxes = {"date": (w - pw, h - ph, w, h - th), "time": (w - pw, h - th, w, h)}
+        panel = None
+        for name, box in boxes.items():
+            n = (box[2] - box[0]) * (box[3] - box[1])
+            if img.count(*box, xh.is_blue) < 0.4 * n or img.count(*box, xh.is_yellow) < 3:
+                panel = "%s box not blue with yellow text at %d x %d" % (name, box[2] - box[0],
+                                                                         box[3] - box[1])
+        times.add(img.region(*boxes["time"]))
+        rows = lit_rows(img, xh.menu_height(img), pw)
+        if rows:
+            robot = max(robot, rows[1] - rows[0] + 1)
+        tall = robot > FRAME_HEIGHT * 1.25 if tall_robot else robot > 0
+        if (panel is None and len(times) >= 3 and tall
+                and time.monotonic() - start >= seconds):
+            break
+        time.sleep(0.2)
+    c.check(panel is None, "%s: the clock panel in the lower right corner (%s)"
+            % (what, panel or "fine"))
+    c.check(len(times) >= 3, "%s: the time box changes (%d pictures)" % (what, len(times)))
+    c.check(robot > (FRAME_HEIGHT * 1.25 if tall_robot else 0),
+            "%s: the robot shows%s (%d rows at most)"
+            % (what, ", taller than a 1x frame" if tall_robot else "", robot))
+
+
+def refuses(c, s, what, argv, env_extra, word):
+    """The program ends within REFUSAL_SECONDS with status 1 and one line
+    of its own that says `word`."""
+    env = xh.changed_env(s.env, env_extra)
+    try:
+        r = subprocess.run(argv, env=env, capture_output=True, text=True,
+                           timeout=REFUSAL_SECONDS, cwd=s.tmp.name)
+    except subprocess.TimeoutExpired:
+        c.check(False, "%s: still running after %d s" % (what, REFUSAL_SECONDS))
+        return
+    lines = [l for l in r.stderr.splitlines() if l.strip()]
+    c.check(r.returncode == 1 and len(lines) == 1 and lines[0].startswith("mekkoro: ")
+            and word in lines[0],
+            "%s: status 1 (got %d) and one line saying %r: %r"
+            % (what, r.returncode, word, r.stderr[:300]))
+
+
+def flood_keys(c, s, p):
+    """20,000 keys at 2,500 a second into the date box: the robot and the
+    clock keep their pace while they come and after."""
+    click_box(s, p, "date")
+    keys = [random.Random(5).choice("abcdefghijklmnopqrstuvwxyz0123456789")
+            for _ in range(20000)]
+    fast = xh.FastKeys(s)
+    sent = {}
+    typist = threading.Thread(target=lambda: sent.setdefault(
+        "took", fast.chords(keys, per_second=2500)))
+    typist.start()
+    try:
+        time.sleep(2)   # text piles up first
+        problems = xh.check_shows(p, 3.0, patience=0.0) if typist.is_alive() else ["flood over"]
+    finally:
+        typist.join()
+        fast.close()
+    c.check(not problems, "while the keys come: %s" % ("; ".join(problems) or "fine"))
+    c.healthy(p, "right after %d keys in %.1f s" % (len(keys), sent.get("took", 0)),
+              seconds=3.0)
+
+
+def paste_japanese(c, s, p):
+    """Japanese pasted into the time box shows as characters, not as the
+    same empty box for each: two texts of different characters give two
+    pictures. Each is shot twice, so that a shot the clock's next write
+    came before counts for nothing."""
+    def paste(text):
+        clip = s.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        clip.stdin.write(text.encode())
+        clip.stdin.close()
+        time.sleep(0.3)
+        shots = []
+        for _ in range(2):
+            p.key("ctrl+a", "ctrl+v", delay=1)
+            time.sleep(0.05)
+            shots.append(xh.time_box(p.shot()))
+        return shots[0] if shots[0] == shots[1] else None
+
+    click_box(s, p, "time")
+    for _ in range(6):
+        a, b = paste("メメメメ"), paste("ロロロロ")
+        if a is not None and b is not None:
+            c.check(a != b, "メメメメ and ロロロロ pasted into the time box look different")
+            return
+    c.check(False, "no two shots of a pasted text between the clock's writes")
+
+
+# (what, screen, argv prefix, environment, what to do then, how it must end:
+#  scale of a window drawn right, or the word of the one line)
+HOSTILE = [
+    ("QT_SCALE_FACTOR=-1", "1280x1024x24", [], {"QT_SCALE_FACTOR": "-1"}, None, 1),
+    ("QT_SCALE_FACTOR=0", "1280x1024x24", [], {"QT_SCALE_FACTOR": "0"}, None, 1),
+    ("QT_SCALE_FACTOR=0.5", "1280x1024x24", [], {"QT_SCALE_FACTOR": "0.5"}, None, 1),
+    ("as nobody with 3 processes", "1280x1024x24", as_nobody_with(3), {}, None, 1),
+    ("as nobody with 2 processes", "1280x1024x24", as_nobody_with(2), {}, None, "thread"),
+    ("an 8-bit display", "1280x1024x8", [], {}, None, "8-bit colour"),
+    ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None, 1),
+    ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
+    ("Japanese in the time box", "1280x1024x24", [], {}, paste_japanese, 1),
+    ("QT_SCALE_FACTOR=3 on 1920 x 1200", "1920x1200x24", [], {"QT_SCALE_FACTOR": "3"}, None, 3),
+    ("no high-dpi scaling, Xft.dpi 192", "1280x1024x24", [],
+     {"QT_ENABLE_HIGHDPI_SCALING": "0", "_XFT_DPI": "192"}, None, "tall"),
+]
+
+
+@timeout(420)
+def case_hostile(c):
+    """Set-ups that try to break it: each ends in a window drawn right, or
+    in one line and status 1 within 10 s."""
+    for what, screen, prefix, env, act, want in HOSTILE:
+        print("--    %s" % what, flush=True)
+        if c.sanitized and prefix:
+            # The sanitizers' shadow memory and their threads take more
+            # than such limits leave.
+            print("skip  %s: a sanitized build cannot run under these limits" % what)
+            continue
+        if "setpriv" in prefix and (os.geteuid() != 0 or not nobody_can_run(c.program)):
+            print("skip  %s: needs root, and a program that user nobody may run" % what)
+            continue
+        env = dict(env)
+        dpi = env.pop("_XFT_DPI", None)
+        with xh.XSession(wm=isinstance(want, int) or want == "tall", screen=screen) as s:
+            if dpi:
+                s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                    "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
+            argv = prefix + [c.program]
+            if isinstance(want, str) and want != "tall":
+                refuses(c, s, what, argv, env, want)
+                continue
+            try:
+                p = s.start(argv, env_extra=env, timeout=20)
+            except RuntimeError as e:
+                c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
+                continue
+            p.activate()
+            if act:
+                act(c, s, p)
+            elif want == 1:
+                c.healthy(p, what)
+            else:
+                scaled_shows(c, s, p, 2 if want == "tall" else want, what, screen,
+                             tall_robot=want == "tall")
+            c.check(p.alive(), "%s: still running" % what)
+            p.stop()
+
+
+@timeout(90)
+def case_ratio_change(c):
+    """The desktop's Xft/DPI changes from 96 to 192 and back while the
+    program runs: the window follows, and the robot is drawn from the 2x
+    frames within 3 s, from the 1x frames again after."""
+    with xh.XSession(wm=False) as s:
+        settings = XSettings(s.display)
+        try:
+            settings.set_dpi(96)
+            p = s.start([c.program])
+            c.healthy(p, "at 96 dpi")
+            for dpi, scale in ((192, 2), (96, 1)):
+                before = p.geometry()
+                settings.set_dpi(dpi)
+                c.check(settle(p, lambda: p.geometry()["width"] != before["width"], 3.0),
+                        "%d dpi: the window follows within 3 s (%d -> %d pixels wide)"
+                        % (dpi, before["width"], p.geometry()["width"]))
+                tallest = 0
+                end = time.monotonic() + 3.0
+                while time.monotonic() < end:
+                    img = p.shot()
+                    rows = lit_rows(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
+                    if rows:
+                        tallest = max(tallest, rows[1] - rows[0] + 1)
+                    if scale == 2 and tallest > FRAME_HEIGHT * 1.25:
+                        break
+                    time.sleep(0.1)
+                if scale == 2:
+                    c.check(tallest > FRAME_HEIGHT * 1.25,
+                            "192 dpi: the robot taller than a 1x frame within 3 s (%d rows)"
+                            % tallest)
+                    scaled_shows(c, s, p, 2, "192 dpi", "1280x1024")
+                else:
+                    c.check(0 < tallest <= FRAME_HEIGHT + 2,
+                            "96 dpi again: the robot no taller than a 1x frame (%d rows)"
+                            % tallest)
+                    c.healthy(p, "96 dpi again")
+        finally:
+            settings.close()
 
 
 # ------------------------------------------------------------------ safety
