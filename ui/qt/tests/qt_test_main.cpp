@@ -10,6 +10,7 @@
 #include "ui/qt/application_setup.h"
 
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     // Never the developer's display, whatever the environment says.
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
         setenv("DISPLAY", x, 1);
         unsetenv("WAYLAND_DISPLAY");
     } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The offscreen platform, with the options a test may give it.
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (platform == nullptr || std::strncmp(platform, "offscreen", 9) != 0)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("DISPLAY");
     }

@@ -589,9 +589,9 @@ REFUSAL_SECONDS = 10
 FRAME_HEIGHT = 350   # a 1x frame, in pixels
 
 
-def nobody_can_run(path):
-    """Whether user nobody may run the program where it lies: every folder
-    on the way and the file itself open to others."""
+def others_can_run(path):
+    """Whether a user of no group of the program's may run it where it lies:
+    every folder on the way and the file itself open to others."""
     path = os.path.abspath(path)
     folder = os.path.dirname(path)
     while True:
@@ -603,11 +603,27 @@ def nobody_can_run(path):
     return os.stat(path).st_mode & 0o005 == 0o005
 
 
-def as_nobody_with(processes):
-    """An argv prefix: the program as user nobody, allowed `processes`
-    processes and threads in all (the main thread is one)."""
-    return ["prlimit", "--nproc=%d:%d" % (processes, processes), "setpriv", "--reuid=65534",
-            "--regid=65534", "--clear-groups", "env", "XDG_RUNTIME_DIR="]
+def unused_uid():
+    """A user id that no process has: a limit on its processes counts the
+    program's threads alone, whatever else runs on the machine."""
+    used = set()
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/status" % pid) as f:
+                for line in f:
+                    if line.startswith("Uid:"):
+                        used.update(int(v) for v in line.split()[1:])
+        except (OSError, ValueError):
+            continue
+    return next(uid for uid in range(random.randrange(50000, 60000), 65000) if uid not in used)
+
+
+def as_stranger_with(processes):
+    """An argv prefix: the program as a user id of its own, allowed
+    `processes` processes and threads in all (the main thread is one)."""
+    uid = unused_uid()
+    return ["prlimit", "--nproc=%d:%d" % (processes, processes), "setpriv",
+            "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", "env", "XDG_RUNTIME_DIR="]
 
 
 def lit_rows(img, top, right_margin):
@@ -729,14 +745,16 @@ def paste_japanese(c, s, p):
     c.check(False, "no two shots of a pasted text between the clock's writes")
 
 
-# (what, screen, argv prefix, environment, what to do then, how it must end:
-#  scale of a window drawn right, or the word of the one line)
+# (what, screen, argv prefix (or what makes it), environment, what to do
+#  then, how it must end: the scale of a window drawn right, or the word of
+#  the one line)
 HOSTILE = [
     ("QT_SCALE_FACTOR=-1", "1280x1024x24", [], {"QT_SCALE_FACTOR": "-1"}, None, 1),
     ("QT_SCALE_FACTOR=0", "1280x1024x24", [], {"QT_SCALE_FACTOR": "0"}, None, 1),
     ("QT_SCALE_FACTOR=0.5", "1280x1024x24", [], {"QT_SCALE_FACTOR": "0.5"}, None, 1),
-    ("as nobody with 3 processes", "1280x1024x24", as_nobody_with(3), {}, None, 1),
-    ("as nobody with 2 processes", "1280x1024x24", as_nobody_with(2), {}, None, "thread"),
+    ("another user with 3 processes", "1280x1024x24", lambda: as_stranger_with(3), {}, None, 1),
+    ("another user with 2 processes", "1280x1024x24", lambda: as_stranger_with(2), {}, None,
+     "thread"),
     ("an 8-bit display", "1280x1024x8", [], {}, None, "8-bit colour"),
     ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None, 1),
     ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
@@ -753,13 +771,15 @@ def case_hostile(c):
     in one line and status 1 within 10 s."""
     for what, screen, prefix, env, act, want in HOSTILE:
         print("--    %s" % what, flush=True)
+        if callable(prefix):
+            prefix = prefix()
         if c.sanitized and prefix:
             # The sanitizers' shadow memory and their threads take more
             # than such limits leave.
             print("skip  %s: a sanitized build cannot run under these limits" % what)
             continue
-        if "setpriv" in prefix and (os.geteuid() != 0 or not nobody_can_run(c.program)):
-            print("skip  %s: needs root, and a program that user nobody may run" % what)
+        if "setpriv" in prefix and (os.geteuid() != 0 or not others_can_run(c.program)):
+            print("skip  %s: needs root, and a program that other users may run" % what)
             continue
         env = dict(env)
         dpi = env.pop("_XFT_DPI", None)
