@@ -252,6 +252,14 @@ def check_tables(msi):
           "of its own", ", ".join(busy))
     files = [row.split("\t")[2] for row in rows("File")]
     check(files == ["mekkoro.exe"], "the installer carries mekkoro.exe alone", ", ".join(files))
+    summary = dict(line.split(": ", 1) for line in subprocess.run(
+        ["msiinfo", "suminfo", str(msi)], capture_output=True, text=True).stdout.splitlines()
+        if ": " in line)
+    check(summary.get("Template") == "x64;1041" and summary.get("Subject") == NAME and
+          summary.get("Author") == publisher(),
+          "the installer's summary: for x64 in Japanese, about %s by its publisher" % NAME,
+          "template %s, subject %s, author %s" % (summary.get("Template"), summary.get("Subject"),
+                                                 summary.get("Author")))
 
 
 class Installation:
