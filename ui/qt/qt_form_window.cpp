@@ -513,7 +513,18 @@ void QtFormWindow::SetState(WindowState state) {
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
     Follow(heldSize_.Ask(state == WindowState::Normal, wasMaximised));
+    maximiseAsked_ = state == WindowState::Maximized && !wasMaximised && OnWayland();
     window_->setWindowState(states);
+}
+
+void QtFormWindow::FillScreen() {
+    // The screen's usable area as Qt knows it, and never smaller than the
+    // window is now.
+    const QRect area = window_->screen()->availableGeometry();
+    const QSize outer = window_->frameGeometry().size();
+    const Stage::ScreenMetrics metrics = Screen();
+    ResizeOuter(std::max(area.width(), outer.width()) * metrics.TwipsPerPixelX,
+                std::max(area.height(), outer.height()) * metrics.TwipsPerPixelY);
 }
 
 void QtFormWindow::Follow(HeldSize::Fallback fallback) {
@@ -536,6 +547,13 @@ void QtFormWindow::OnStateReported() {
         });
     }
     if (step.Release) ApplyHeldSize();
+    // A compositor may keep a window normal when asked to maximise it
+    // (sway, a floating one); Qt then puts back the size the window was
+    // first shown at. The window fills the screen itself instead, once
+    // Qt is done with the answer.
+    if (std::exchange(maximiseAsked_, false) &&
+        (window_->windowHandle()->windowStates() & Qt::WindowMaximized) == 0)
+        QTimer::singleShot(0, window_, [this] { FillScreen(); });
 }
 
 void QtFormWindow::SetOuterWidth(double twips) {

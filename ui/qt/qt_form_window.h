@@ -119,6 +119,8 @@ private:
     void OnStateReported();
     // The state has left maximised, or was not confirmed in time.
     void ApplyHeldSize();
+    // The compositor would not maximise: as near to it as the window can.
+    void FillScreen();
     void Follow(HeldSize::Fallback fallback);
 
     Form1* form_ = nullptr;
@@ -147,6 +149,8 @@ private:
     HeldSize heldSize_;
     QTimer heldFallback_;
     QObject* stateWatch_ = nullptr;
+    // A maximise asked of the compositor, until it answers.
+    bool maximiseAsked_ = false;
 };
 
 }  // namespace mekkoro::qt
