@@ -32,10 +32,11 @@ def summary():
 
 
 class Probe:
-    def __init__(self, path, env):
+    def __init__(self, path, env, preexec_fn=None):
         self.err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=self.err, env=env, text=True, bufsize=1)
+                                     stderr=self.err, env=env, text=True, bufsize=1,
+                                     preexec_fn=preexec_fn)
 
     def line(self, timeout=10.0):
         ready, _, _ = select.select([self.proc.stdout], [], [], timeout)

@@ -98,3 +98,62 @@ class WestonSession:
         if self.tmp is not None:
             self.tmp.cleanup()
             self.tmp = None
+
+
+class SwaySession:
+    """sway with its headless back end and pixman, for the life of a
+    with-block, run as the unprivileged user `uid` (sway will not run as
+    root), with a runtime folder that user owns. New windows captioned
+    `floating` float, as a dialog or a window the user floats does. `env`
+    reaches it; `demote` makes a child process that user too."""
+
+    def __init__(self, uid, width=1280, height=800, floating=None):
+        self.uid = uid
+        self.width, self.height = width, height
+        self.floating = floating
+        self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-sway-")
+        self.proc = None
+        self.log = None
+        self.env = None
+
+    __enter__ = xharness.XSession.__enter__
+    __exit__ = xharness.XSession.__exit__
+
+    def demote(self):
+        if os.getuid() == self.uid:
+            return
+        os.setgroups([])
+        os.setgid(self.uid)
+        os.setuid(self.uid)
+
+    def _start(self):
+        os.chmod(self.tmp.name, 0o755)
+        runtime = os.path.join(self.tmp.name, "runtime")
+        os.makedirs(runtime, 0o700)
+        os.chown(runtime, self.uid, self.uid)
+        config = os.path.join(self.tmp.name, "config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution %dx%d\n" % (self.width, self.height))
+            if self.floating:
+                f.write('for_window [title="%s"] floating enable\n' % self.floating)
+        self.env = dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=self.tmp.name,
+                        XDG_RUNTIME_DIR=runtime)
+        self.log = open(os.path.join(self.tmp.name, "sway.log"), "w+")
+        self.proc = subprocess.Popen(
+            ["sway", "-c", config],
+            env=dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                     WLR_LIBINPUT_NO_DEVICES="1"),
+            stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=self.demote)
+        end = time.monotonic() + 20
+        while not any(name.startswith("wayland-") and not name.endswith(".lock")
+                      for name in os.listdir(runtime)):
+            if self.proc.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("sway did not start: %s" % self.said()[-600:])
+            time.sleep(0.05)
+        socket = [n for n in os.listdir(runtime) if n.startswith("wayland-")
+                  and not n.endswith(".lock")][0]
+        self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+
+    said = WestonSession.said
+    alive = WestonSession.alive
+    close = WestonSession.close

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""The real window on sway, which draws window frames itself and keeps a
+floating window from being maximised: the window draws no frame of its
+own, the maximised level still fills the output's usable area (and never
+leaves the window smaller than level 1), and the normal levels keep their
+sizes (within the window: sway's frame comes on top). sway runs headless
+with pixman, as an unprivileged user since it will not run as root; the
+probe runs as that user from a copy it can reach.
+
+    sway_test.py --probe PATH
+"""
+
+import argparse
+import os
+import pwd
+import shutil
+import sys
+import tempfile
+import time
+
+import wlharness
+from probe_client import SKIP, Probe, check, failures, run_failed, summary
+
+OUTPUT = (1280, 800)
+LEVEL0 = "391x520"
+LEVEL1 = "704x586"
+
+
+def size_of(r):
+    return tuple(int(v) for v in r["outer"].split("x"))
+
+
+def fills(r):
+    w, h = size_of(r)
+    return r["level"] == "2" and (w, h) == OUTPUT
+
+
+# (probe commands, what must then hold, what it says)
+STEPS = [
+    (["click mnu_Bigger"], lambda r: r["outer"] == LEVEL1, "0 -> 1: level 1's size"),
+    (["click mnu_Bigger"], fills, "1 -> 2: the output's whole usable area, though sway "
+                                  "keeps the floating window from maximising"),
+    (["click mnu_Smaller"], lambda r: r["outer"] == LEVEL1, "2 -> 1: level 1's size"),
+    (["click mnu_Smaller"], lambda r: r["outer"] == LEVEL0, "1 -> 0: level 0's size"),
+    (["click mnu_Bigger", "click mnu_Bigger"], fills, "0 -> 1 -> 2 at once: the whole area"),
+    (["click mnu_Smaller", "click mnu_Smaller"], lambda r: r["outer"] == LEVEL0,
+     "2 -> 1 -> 0 at once: level 0's size"),
+]
+
+
+def levels(probe):
+    probe.expect("ready")
+    frame = probe.command("frame", "frame")
+    check(frame == "frame none", "sway draws the frame; the window draws none (%s)" % frame)
+    probe.until(lambda r: r["client"] == "372x473")
+    for commands, holds, what in STEPS:
+        for command in commands:
+            probe.command(command, "clicked")
+        r = probe.until(holds)
+        time.sleep(0.3)
+        r = probe.report() if probe.alive() else r
+        check(holds(r), "%s (outer %s, level %s)" % (what, r["outer"], r["level"]))
+        if not probe.alive():
+            return
+    code = probe.quit(timeout=10)
+    check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    args = parser.parse_args()
+    if not shutil.which("sway"):
+        print("skip  sway is not installed")
+        return SKIP
+    if os.getuid() == 0:
+        try:
+            uid = pwd.getpwnam("nobody").pw_uid
+        except KeyError:
+            print("skip  no unprivileged user to run sway as")
+            return SKIP
+    else:
+        uid = os.getuid()
+    try:
+        with tempfile.TemporaryDirectory(prefix="mekkoro-sway-probe-") as tmp:
+            # The build tree may lie where that user cannot reach.
+            os.chmod(tmp, 0o755)
+            probe_copy = os.path.join(tmp, "mekkoro-probe")
+            shutil.copy(args.probe, probe_copy)
+            os.chmod(probe_copy, 0o755)
+            with wlharness.SwaySession(uid, *OUTPUT, floating="メッコロ") as sway:
+                probe = Probe(probe_copy, sway.env, preexec_fn=sway.demote)
+                try:
+                    levels(probe)
+                finally:
+                    probe.stop()
+                if failures:
+                    print("sway said: %s" % sway.said()[-1200:])
+                    print("probe said: %s" % probe.stderr()[-1200:])
+    except Exception as error:
+        run_failed(error)
+    return summary()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
