@@ -2,8 +2,8 @@
 """The real window on Wayland: weston's headless back end in a runtime folder
 of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
 from the maximised level and after a maximise by the user; no protocol
-error; status 0 on close; the frame Qt draws where weston leaves it to the
-window; one line when weston dies under the program.
+error; status 0 on close; the window's own frame where weston leaves it to
+the window, and no EGL driver for it; one line when weston dies under the program.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -57,11 +57,13 @@ def size_steps(probe, weston):
     probe.expect("ready")
     r = probe.until(lambda r: r["client"] == "372x473")
     check(r["client"] == "372x473", "client area 372 x 473 at start (got %s)" % r["client"])
-    # weston leaves the frame to the window: Qt's own, around the client
+    # weston leaves the frame to the window: its own, around the client
     # area and the menu bar.
     r = probe.until(lambda r: int(r["outer"].split("x")[0]) > 372)
     check(int(r["outer"].split("x")[0]) > 372 and int(r["outer"].split("x")[1]) > 473 + 20,
-          "Qt draws the window's frame with its title bar (outer %s)" % r["outer"])
+          "the window draws its frame with its caption bar (outer %s)" % r["outer"])
+    frame = probe.command("frame", "frame")
+    check(frame != "frame none", "the frame is the window's own (%s)" % frame)
     for name, command, holds, level, smaller, bigger in STEPS:
         for line in command.split("\n"):
             probe.command(line, "clicked" if line.startswith("click") else "done")
@@ -92,6 +94,13 @@ def program_run(program, weston):
         with open("/proc/%d/status" % prog.pid) as f:
             rss = [l.split()[1] for l in f if l.startswith("VmRSS")]
         print("note  resident %s kB after 3 s" % (rss[0] if rss else "?"))
+        # Qt itself links the EGL dispatcher; a driver behind it (Mesa,
+        # and with its software renderer LLVM) comes only with Qt's frame.
+        with open("/proc/%d/maps" % prog.pid) as f:
+            drivers = sorted({l.split()[-1] for l in f
+                              if any(k in l for k in ("libEGL_", "libLLVM", "libgallium",
+                                                      "_dri.so", "libglapi"))})
+        check(not drivers, "no EGL driver is loaded (%s)" % ", ".join(drivers))
     prog.terminate()   # a logout's SIGTERM closes the window the ordinary way
     try:
         out, err = prog.communicate(timeout=10)
