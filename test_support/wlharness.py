@@ -2,6 +2,7 @@
 weston with its headless back end in a runtime folder of its own, stopped
 by its process id. Python standard library only."""
 
+import json
 import os
 import re
 import subprocess
@@ -153,6 +154,29 @@ class SwaySession:
         socket = [n for n in os.listdir(runtime) if n.startswith("wayland-")
                   and not n.endswith(".lock")][0]
         self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+
+    def floating_size(self, title):
+        """The size sway has given the floating window of that caption, or
+        None while it has none: sway floats a window only once it is
+        mapped, and then configures it again."""
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        sockets = [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")]
+        if not sockets:
+            return None
+        result = subprocess.run(["swaymsg", "-s", os.path.join(runtime, sockets[0]), "-r",
+                                 "-t", "get_tree"], capture_output=True, text=True, timeout=10)
+        try:
+            tree = json.loads(result.stdout)
+        except ValueError:
+            return None
+        todo = [tree]
+        while todo:
+            node = todo.pop()
+            if node.get("type") == "floating_con" and node.get("name") == title:
+                rect = node.get("window_rect", {})
+                return rect.get("width"), rect.get("height")
+            todo += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
 
     said = WestonSession.said
     alive = WestonSession.alive

@@ -48,11 +48,20 @@ STEPS = [
 ]
 
 
-def levels(probe):
+def levels(probe, sway):
     probe.expect("ready")
     frame = probe.command("frame", "frame")
     check(frame == "frame none", "sway draws the frame; the window draws none (%s)" % frame)
     probe.until(lambda r: r["client"] == "372x473")
+    # Until sway has floated the window and Qt has taken the size that
+    # came with it, a level's size would be undone.
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        given = sway.floating_size("メッコロ")
+        if given and probe.report()["outer"] == "%dx%d" % given:
+            break
+        time.sleep(0.1)
+    check(given is not None, "sway floats the window (%s)" % (given,))
     for commands, holds, what in STEPS:
         for command in commands:
             probe.command(command, "clicked")
@@ -91,7 +100,7 @@ def main():
             with wlharness.SwaySession(uid, *OUTPUT, floating="メッコロ") as sway:
                 probe = Probe(probe_copy, sway.env, preexec_fn=sway.demote)
                 try:
-                    levels(probe)
+                    levels(probe, sway)
                 finally:
                     probe.stop()
                 if failures:
