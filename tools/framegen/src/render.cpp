@@ -357,9 +357,9 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     float chipField = valueNoise(lp * 36.0f + Vec3{11.0f, 3.0f, 7.0f}) * 0.74f + valueNoise(lp * 140.0f) * 0.26f;
     // The red trims are small parts, nearly all edge: they chip less.
     chipField += 0.6f * outer + 0.06f * low - (h.mat == Material::Accent ? 0.16f : 0.0f);
-    float chipPrimer = smoothstep(0.83f, 0.845f, chipField);
-    float chipBare = smoothstep(0.94f, 0.955f, chipField);
-    float chipRim = smoothstep(0.8f, 0.83f, chipField) * (1.0f - chipPrimer);
+    float chipPrimer = smoothstep(0.82f, 0.835f, chipField);
+    float chipBare = smoothstep(0.965f, 0.98f, chipField);
+    float chipRim = smoothstep(0.79f, 0.82f, chipField) * (1.0f - chipPrimer);
     // Rub-through: soft-edged, polished rather than torn.
     float rub = rubZone(h) * (0.35f + 0.75f * valueNoise(lp * 22.0f + Vec3{4.0f, 8.0f, 1.0f}));
     float rubPrimer = smoothstep(0.5f, 0.72f, rub), rubBare = smoothstep(0.82f, 0.95f, rub);
