@@ -7,8 +7,9 @@ Makes the installer and the zip with scripts/package-windows into
 BUILD/msi-test/, with two more installers labelled one revision older and one
 newer, then, in one fresh Wine prefix on a private headless display: installs
 the package and looks for the program in its folder, the Start-menu shortcut
-and the installed-programs entry; runs each window check of mekkoro-driver.exe
-against the program the shortcut points at; installs the same package again;
+and the installed-programs entry; opens the shortcut and waits for the
+window; runs each window check of mekkoro-driver.exe against the program the
+shortcut points at; installs the same package again;
 removes it and looks for anything left; installs it over the older package,
 the newer one over it, and it over the newer one (which must be refused).
 Prints a line per check and ends with "N passed, N failed".
@@ -19,6 +20,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 from pathlib import Path
 
@@ -363,6 +365,28 @@ class Installation:
         check(not traces, label + ": no trace in the registry", " | ".join(traces[:5]))
 
 
+def check_shortcut_starts(session, wine, link):
+    """Opens the shortcut as the shell does, waits for the program's window
+    and closes it again."""
+    def windows_shown():
+        return session.x("xdotool", "search", "--onlyvisible", "--name",
+                         "^%s$" % NAME).split()
+
+    def waited(done, seconds):
+        end = time.monotonic() + seconds
+        while not done() and time.monotonic() < end:
+            time.sleep(0.1)
+        return done()
+
+    wine.run("start", "C:\\" + str(link.relative_to(wine.drive_c)).replace("/", "\\"))
+    shown = waited(windows_shown, 60)
+    check(shown, "the Start-menu shortcut starts the program: its window \"%s\" shows" % NAME)
+    # Asked to close, as the user would; forced only if it does not.
+    wine.run("taskkill", "/im", "mekkoro.exe")
+    if not waited(lambda: not windows_shown(), 20):
+        wine.run("taskkill", "/f", "/im", "mekkoro.exe")
+
+
 def run_driver(wine, build, work, exe):
     """Each of the driver's window checks, against the given program."""
     driver = str(build / "ui" / "win32" / "mekkoro-driver.exe")
@@ -446,6 +470,8 @@ def main():
             state.check_installed("installed", version)
             links = [p for p in wine.shortcuts() if p not in state.base_shortcuts]
             target = read_shortcut(links[0])[0] if len(links) == 1 else INSTALLED_EXE
+            if len(links) == 1:
+                check_shortcut_starts(session, wine, links[0])
             run_driver(wine, build, work, target)
 
             check(wine.msiexec("/i", msi, work / "again.log") == 0,
