@@ -17,16 +17,19 @@ SOCKET = "mekkoro-wl"
 class WestonSession:
     """weston for the life of a with-block; `env` reaches it."""
 
-    def __init__(self, width=1024, height=768, xwayland=False, on_x=None, scale=1):
+    def __init__(self, width=1024, height=768, xwayland=False, on_x=None, scale=1, pictures=False):
         """With xwayland, weston also runs an X server for X clients, whose
         window manager publishes no frame extents; `display` names it.
         With on_x (an X display name), weston shows its output in a window
         on that X server instead of headless, and takes its pointer and
         keys from there: what XTest sends it reaches its clients as real
-        input, with the serials that moving and resizing need."""
+        input, with the serials that moving and resizing need. With pictures,
+        weston draws with pixman and lets any client take screenshots
+        (weston-screenshooter), on a plain background without a panel."""
         self.width, self.height = width, height
         self.xwayland = xwayland
         self.on_x = on_x
+        self.pictures = pictures
         self.scale = scale
         self.display = None
         self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-wl-")
@@ -53,6 +56,13 @@ class WestonSession:
             env = dict(self.env, DISPLAY=self.on_x)
         elif self.scale != 1:
             backend.append("--scale=%d" % self.scale)
+        if self.pictures:
+            ini = os.path.join(self.tmp.name, "weston.ini")
+            with open(ini, "w") as f:
+                f.write("[shell]\npanel-position=none\nbackground-color=0xff406080\n"
+                        "startup-animation=none\nanimation=none\nclose-animation=none\n"
+                        "focus-animation=none\n")
+            backend += ["--use-pixman", "--debug", "--config=" + ini]
         self.proc = subprocess.Popen(
             ["weston"] + backend + ["--socket=" + SOCKET,
              "--width=%d" % self.width, "--height=%d" % self.height, "--idle-time=0"]

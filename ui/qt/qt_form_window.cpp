@@ -29,6 +29,7 @@
 #endif
 
 #include "ui/qt/application_setup.h"
+#include "ui/device_scene.h"
 #include "ui/qt/clock_box_edit.h"
 #include "ui/qt/device_rect.h"
 #include "ui/qt/clock_fonts.h"
@@ -39,6 +40,7 @@
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
 #include "ui/qt/x11/x11_stage.h"
+#include "ui/qt/wayland/wayland_stage.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -351,6 +353,7 @@ QtFormWindow::~QtFormWindow() {
     timer2_.stop();
     form_ = nullptr;
     xstage_.reset();
+    wstage_.reset();
     delete window_;
 }
 
@@ -359,8 +362,14 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     const QPalette palette = QApplication::palette();
     // One pixel to spare: a box whose edges round outwards shows black there.
     const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
-    xstage_ = X11Stage::Create(*client_,
-                               {palette.color(QPalette::Base), palette.color(QPalette::Text)});
+    const StageColours colours{palette.color(QPalette::Base), palette.color(QPalette::Text)};
+    xstage_ = X11Stage::Create(*client_, colours);
+    if (xstage_ == nullptr && OnWayland()) wstage_ = WaylandStage::Create(colours);
+    if (wstage_ != nullptr) {
+        stageFrames_ = std::move(images);
+        stageSprite_ = sprite;
+        return;
+    }
     if (xstage_ == nullptr) {
         TakeFrames(std::move(images));
         return;
@@ -429,7 +438,15 @@ void QtFormWindow::FollowPictureScale() {
     // is drawn.
     framesScale_ = scale;
     std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
-    if (xstage_ != nullptr) {
+    if (wstage_ != nullptr) {
+        wstage_->Resize(DeviceSize(client_->size(), ratio));
+        wstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
+                                      ToDevice(sprite_->height(), ratio) + 1));
+        images = {};
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    } else if (xstage_ != nullptr) {
         xstage_->Resize(DeviceSize(client_->size(), ratio));
         xstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
                                       ToDevice(sprite_->height(), ratio) + 1));
@@ -454,6 +471,36 @@ void QtFormWindow::FitIntoScreen() {
     const QSize room = screen->availableGeometry().size().shrunkBy(frame);
     const QSize fitted = window_->size().boundedTo(room);
     if (fitted != window_->size() && !fitted.isEmpty()) window_->resize(fitted);
+
+void QtFormWindow::UseCompositorOrQt() {
+    if (!wstage_->Place(*client_, stageSprite_)) {
+        wstage_.reset();
+        TakeFrames(std::exchange(stageFrames_, {}));
+        return;
+    }
+    // The client area stays black beneath the stage (it shows only where
+    // the clock boxes' edges fall between the compositor's pixels), and is
+    // painted only when Qt repaints the window, never for a tick.
+    sprite_->LeaveToServer();
+    ClockBoxesToCompositor();
+    wstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
+    // As on X11: the window is shown before the frames are sent.
+    QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
+        wstage_->Upload(stageFrames_, sprite);
+        stageFrames_ = {};
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+}
+
+void QtFormWindow::ClockBoxesToCompositor() {
+    const qreal ratio = window_->devicePixelRatioF();
+    const auto device = [ratio](const QRect& r) {
+        return DeviceRect{ToDevice(r.left(), ratio), ToDevice(r.top(), ratio),
+                          ToDevice(r.left() + r.width(), ratio), ToDevice(r.top() + r.height(), ratio)};
+    };
+    wstage_->MoveClockBoxes(device(date_->geometry()), device(time_->geometry()));
 }
 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
@@ -464,10 +511,18 @@ void QtFormWindow::Show() {
     if (pendingFrames_.valid()) {
         window_->setWindowIcon(WindowIcon());
         UseServerOrQt(pendingFrames_.get());
+        if (wstage_ == nullptr) {
+            if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
+                ShowScene(*scene);
+        }
+    }
+    window_->show();
+    if (wstage_ != nullptr && !stageSprite_.isEmpty()) {
+        UseCompositorOrQt();
+        stageSprite_ = QSize();
         if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
             ShowScene(*scene);
     }
-    window_->show();
     ratio_ = window_->devicePixelRatioF();
     sizeAtRatio_ = window_->size();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
@@ -593,6 +648,7 @@ void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {
 
 void QtFormWindow::MoveClockBox(ClockBox box, double left, double top) {
     BoxWidget(box).move(Pixels(left), Pixels(top));
+    if (wstage_ != nullptr) ClockBoxesToCompositor();
 }
 
 void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }
@@ -604,6 +660,10 @@ void QtFormWindow::ShowScene(const Scene& scene) {
     // stage; the scene waits for it.
     if (pendingFrames_.valid()) {
         waitingScene_ = scene;
+        return;
+    }
+    if (wstage_ != nullptr) {
+        wstage_->Show(DeviceSceneOf(scene, window_->devicePixelRatioF()));
         return;
     }
     if (xstage_ != nullptr) {
@@ -673,6 +733,8 @@ void QtFormWindow::OnResize() {
     FollowPictureScale();
     if (xstage_ != nullptr)
         xstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
+    if (wstage_ != nullptr)
+        wstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
     if (form_ != nullptr) form_->Resize();
 }
 

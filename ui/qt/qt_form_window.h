@@ -36,6 +36,7 @@ namespace mekkoro::qt {
 class ClockBoxEdit;
 class ClientFrame;
 class X11Stage;
+class WaylandStage;
 
 class QtFormWindow : public FormWindow {
 public:
@@ -55,6 +56,9 @@ public:
     // Whether the X server draws the stage (the xcb platform on a TrueColor
     // visual) rather than Qt.
     bool ServerDrawsStage() const { return xstage_ != nullptr; }
+    // Whether the Wayland compositor shows the stage from surfaces of our
+    // own rather than Qt painting it; the stage, for tests.
+    WaylandStage* CompositorStage() const { return wstage_.get(); }
 
     // FormWindow
     PixelSize ClientSize() const override;
@@ -107,6 +111,9 @@ private:
     void FollowDevicePixelRatio();
     // The design size, or what of it the screen's usable area holds.
     void FitIntoScreen();
+    // On Wayland, once the window is shown: the compositor's stage, or Qt.
+    void UseCompositorOrQt();
+    void ClockBoxesToCompositor();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
@@ -141,6 +148,9 @@ private:
     std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
     std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
+    std::unique_ptr<WaylandStage> wstage_;
+    std::array<QImage, design::FrameCount> stageFrames_;  // until the Wayland stage is placed
+    QSize stageSprite_;
     ClientFrame* ownFrame_ = nullptr;  // the window's own, where it draws one
     std::optional<DeviceScene> shown_;  // what Qt shows; none before the first scene
     OuterFrame frame_;

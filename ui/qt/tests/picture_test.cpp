@@ -89,7 +89,7 @@ TEST_F(PictureTest, TicksDrawTheFrameAtTheSpriteBox) {
     const QPoint at(30, qRound(stage.Mekkoro.Top));
     // Where the server draws the stage, the sprite box widget stays put and
     // only keeps the focus.
-    if (!window->ServerDrawsStage()) {
+    if (!StageOfOurOwn()) {
         ASSERT_EQ(Sprite().pos(), at);
     }
     const QImage picture = Picture();
@@ -164,7 +164,7 @@ TEST_F(PictureTest, OrderedCannonShowsTheBeamRightOfTheSprite) {
 }
 
 TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
-    if (window->ServerDrawsStage()) GTEST_SKIP() << "Qt paints no sprite box here";
+    if (StageOfOurOwn()) GTEST_SKIP() << "Qt paints no sprite box here";
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -405,7 +405,7 @@ TEST_F(HighDpiPicture, WindowShowsWhatAFullRepaintDraws) {
     stage.Cannon2 = {300, 60 + 181.5, 28000, 86, true};
     ShowStage(stage);
     const QImage shown = Picture();
-    if (window->ServerDrawsStage()) {
+    if (StageOfOurOwn()) {
         EXPECT_EQ(shown, FullRepaint());
     }
     const int row = int((60 + 181.5 + 43) * ratio);

@@ -38,6 +38,9 @@ def main():
                 return 1
             time.sleep(0.05)
         env["MEKKORO_TEST_WAYLAND_DISPLAY"] = socket
+        # Qt's painting at this scale; the stage's own surfaces have a run
+        # of their own (wayland/on_wayland.py --scale=2).
+        env["MEKKORO_QT_PAINTS_STAGE"] = "1"
         # The Wayland client library and the graphics plugins Qt loads for
         # it keep memory for the life of the process; the offscreen runs of
         # the same tests check the program's own for leaks.

@@ -16,7 +16,9 @@
 #include "clock/tests/clock_fakes.h"
 #include "ui/form1.h"
 #include "ui/qt/tests/test_window.h"
+#include "ui/qt/tests/wayland_display.h"
 #include "ui/qt/tests/x_display.h"
+#include "ui/qt/wayland/wayland_stage.h"
 #include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
@@ -63,13 +65,14 @@ protected:
     // a high-dpi screen). Where the X server draws the stage, that is what
     // the server holds; elsewhere what Qt paints.
     QImage Picture() {
-        if (window->ServerDrawsStage()) return OnScreen();
+        if (StageOfOurOwn()) return OnScreen();
         QCoreApplication::processEvents();
         return Client().grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // What the display shows of the client area, once every request and
     // event before has been dealt with.
     QImage OnScreen() {
+        if (OnWayland()) return OnCompositor();
         SettleX();
         const QPoint at = Client().mapTo(&Main(), QPoint(0, 0));
         const QImage shot = Main().screen()->grabWindow(Main().winId()).toImage()
@@ -81,9 +84,34 @@ protected:
     // What a full repaint draws: the stage window cleared and exposed
     // whole by the server, or Qt's own rendering.
     QImage FullRepaint() {
+        if (window->CompositorStage() != nullptr) {
+            window->CompositorStage()->Redraw();
+            return OnCompositor();
+        }
         if (!window->ServerDrawsStage()) return Picture();
         ExposeAll(Client());
         return OnScreen();
+    }
+
+    // Whether the X server or the compositor shows the stage from a
+    // window or surfaces of the program's own, rather than Qt painting it.
+    bool StageOfOurOwn() { return window->ServerDrawsStage() || window->CompositorStage() != nullptr; }
+
+    // What the compositor shows of the client area, once it has dealt
+    // with everything Qt and the stage sent.
+    QImage OnCompositor() {
+        // Qt paints when the compositor's frame callback lets it; twice
+        // round covers a repaint that a first one brought about.
+        for (int i = 0; i < 2; ++i) {
+            QTest::qWait(25);
+            if (window->CompositorStage() != nullptr) window->CompositorStage()->Settle();
+            else QTest::qWait(25);
+        }
+        const QImage shot = CompositorShot();
+        const qreal ratio = Main().devicePixelRatioF();
+        const QRect client = FindClientArea(shot, Client().size() * ratio, int(Date().width() * ratio));
+        EXPECT_FALSE(client.isEmpty()) << "the client area in the compositor's screenshot";
+        return client.isEmpty() ? QImage() : shot.copy(client);
     }
 
     SteadyRandom random;

@@ -1,0 +1,622 @@
+#include "ui/qt/wayland/wayland_stage.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ui/device_scene.h"
+#include "ui/qt/device_rect.h"
+
+#ifdef MEKKORO_HAVE_WAYLAND
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#endif
+
+namespace mekkoro::qt {
+
+#ifdef MEKKORO_HAVE_WAYLAND
+
+namespace {
+
+// A buffer whose storage we draw into again once the compositor lets go
+// of it.
+struct Reused {
+    wl_buffer* Buffer = nullptr;
+    bool Busy = false;
+};
+
+void Released(void* data, wl_buffer*) {
+    if (data != nullptr) static_cast<Reused*>(data)->Busy = false;
+}
+const wl_buffer_listener ReleaseListener = {Released};
+
+// Shared memory the compositor reads our pictures from, XRGB8888 (which
+// is QImage's RGB32 as it lies in memory).
+class Pool {
+public:
+    Pool(wl_shm* shm, std::size_t bytes) : bytes_(bytes) {
+        const int fd = memfd_create("mekkoro-stage", MFD_CLOEXEC);
+        if (fd < 0) return;
+        if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
+            void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = static_cast<uchar*>(data);
+                pool_ = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+            }
+        }
+        close(fd);
+    }
+    ~Pool() {
+        if (pool_ != nullptr) wl_shm_pool_destroy(pool_);
+        if (data_ != nullptr) munmap(data_, bytes_);
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    bool Ok() const { return pool_ != nullptr; }
+    uchar* At(std::size_t offset) const { return data_ + offset; }
+    wl_buffer* Buffer(std::size_t offset, QSize size, int stride,
+                      std::uint32_t format = WL_SHM_FORMAT_XRGB8888) const {
+        return wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(offset), size.width(),
+                                         size.height(), stride, format);
+    }
+
+private:
+    std::size_t bytes_;
+    uchar* data_ = nullptr;
+    wl_shm_pool* pool_ = nullptr;
+};
+
+struct Globals {
+    wl_compositor* Compositor = nullptr;
+    wl_subcompositor* Subcompositor = nullptr;
+    wl_shm* Shm = nullptr;
+};
+
+void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+            std::uint32_t version) {
+    auto* globals = static_cast<Globals*>(data);
+    // Version 4 of the compositor's surfaces takes damage in buffer pixels.
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4 &&
+        globals->Compositor == nullptr) {
+        globals->Compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 &&
+               globals->Subcompositor == nullptr) {
+        globals->Subcompositor = static_cast<wl_subcompositor*>(
+            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals->Shm == nullptr) {
+        globals->Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    }
+}
+void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener RegistryListener = {Global, GlobalRemoved};
+
+// The scale of the window's buffers, which ours take too.
+int BufferScale(QWindow& window) {
+    return window.handle() == nullptr
+               ? 1
+               : std::max(1, static_cast<int>(std::lround(window.handle()->devicePixelRatio())));
+}
+
+int Down(int v, int step) { return v >= 0 ? v / step * step : -((-v + step - 1) / step * step); }
+int Up(int v, int step) { return -Down(-v, step); }
+
+class CompositorStage final : public WaylandStage {
+public:
+    CompositorStage(wl_display* display, wl_event_queue* queue, wl_display* wrapper,
+                    wl_registry* registry, const Globals& globals, const StageColours& colours)
+        : display_(display), queue_(queue), wrapper_(wrapper), registry_(registry),
+          globals_(globals), fill_(colours.Fill), border_(colours.Border) {}
+
+    ~CompositorStage() override {
+        Forget(staleGround_);
+        Forget(staleSprite_);
+        for (FrameBuffer& frame : frameBuffers_) wl_buffer_destroy(frame.Buffer);
+        for (Reused* slots : {composed_.data(), grounds_.data()})
+            for (std::size_t i = 0; i < 2; ++i)
+                if (slots[i].Buffer != nullptr) wl_buffer_destroy(slots[i].Buffer);
+        frames_.reset();
+        groundPool_.reset();
+        if (spriteSub_ != nullptr) wl_subsurface_destroy(spriteSub_);
+        if (sprite_ != nullptr) wl_surface_destroy(sprite_);
+        if (groundSub_ != nullptr) wl_subsurface_destroy(groundSub_);
+        if (ground_ != nullptr) wl_surface_destroy(ground_);
+        wl_shm_destroy(globals_.Shm);
+        wl_subcompositor_destroy(globals_.Subcompositor);
+        wl_compositor_destroy(globals_.Compositor);
+        wl_registry_destroy(registry_);
+        wl_proxy_wrapper_destroy(wrapper_);
+        wl_display_flush(display_);
+        wl_event_queue_destroy(queue_);
+    }
+
+    bool Place(QWidget& client, QSize sprite) override {
+        QWindow* window = client.window()->windowHandle();
+        if (window == nullptr || window->handle() == nullptr) return false;
+        auto* parent = static_cast<wl_surface*>(
+            QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
+        if (parent == nullptr) return false;
+        // The surfaces take the compositor's buffer scale; Qt's own scale
+        // factor on top of it must be whole, so that the client area
+        // starts on a whole pixel of theirs.
+        scale_ = BufferScale(*window);
+        const double extra = window->devicePixelRatio() / scale_;
+        if (std::abs(extra - std::round(extra)) > 1e-6) return false;
+        if (!MakeSpritePool(sprite)) return false;
+
+        client_ = &client;
+        ground_ = wl_compositor_create_surface(globals_.Compositor);
+        sprite_ = wl_compositor_create_surface(globals_.Compositor);
+        groundSub_ = wl_subcompositor_get_subsurface(globals_.Subcompositor, ground_, parent);
+        spriteSub_ = wl_subcompositor_get_subsurface(globals_.Subcompositor, sprite_, ground_);
+        // Over the window's surface, but for the clock boxes; its own
+        // commits show at once, not with Qt's.
+        wl_subsurface_place_above(groundSub_, parent);
+        wl_subsurface_set_desync(groundSub_);
+        // Clicks and keys stay the window's.
+        wl_region* none = wl_compositor_create_region(globals_.Compositor);
+        wl_surface_set_input_region(ground_, none);
+        wl_surface_set_input_region(sprite_, none);
+        wl_region_destroy(none);
+        wl_surface_set_buffer_scale(ground_, scale_);
+        wl_surface_set_buffer_scale(sprite_, scale_);
+        wl_display_flush(display_);
+        return true;
+    }
+
+    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
+        wl_display_dispatch_queue_pending(display_, queue_);
+        if (sprite + Margin() != slot_ && !MakeSpritePool(sprite)) return;
+        for (std::size_t k = 0; k < images.size(); ++k) {
+            const QImage frame = images[k].convertToFormat(QImage::Format_RGB32);
+            QImage slot = Slot(static_cast<int>(k));
+            slot.fill(Qt::black);
+            const int rows = std::min(frame.height(), sprite.height());
+            const int bytes = std::min(frame.width(), sprite.width()) * 4;
+            for (int y = 0; y < rows; ++y) std::memcpy(slot.scanLine(y), frame.constScanLine(y), bytes);
+        }
+        uploaded_ = true;
+        spriteDirty_ = true;
+        Bring();
+    }
+
+    void Resize(QSize device) override {
+        if (device.isEmpty()) return;
+        if (ground_ == nullptr) {
+            size_ = device;
+            return;
+        }
+        wl_display_dispatch_queue_pending(display_, queue_);
+        // Where the client area starts on the window's surface: past the
+        // frame Qt draws there and the menu bar. The subsurface's place
+        // takes effect with the window's next commit, which the resize
+        // brings.
+        QWidget* top = client_->window();
+        QWindow* window = top->windowHandle();
+        const qreal ratio = window->devicePixelRatio();
+        // Moved to an output of another scale: the surfaces follow Qt's.
+        if (const int scale = BufferScale(*window); scale != scale_) {
+            scale_ = scale;
+            wl_surface_set_buffer_scale(ground_, scale_);
+            wl_surface_set_buffer_scale(sprite_, scale_);
+            groundSize_ = QSize();
+            spriteDirty_ = true;
+        }
+        const QMargins frame = window->frameMargins();
+        const QPoint at = client_->mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+        const QPoint origin(ToDevice(at.x(), ratio) / scale_, ToDevice(at.y(), ratio) / scale_);
+        if (origin != origin_) {
+            origin_ = origin;
+            wl_subsurface_set_position(groundSub_, origin.x(), origin.y());
+        }
+        const QSize buffer(Up(device.width(), scale_), Up(device.height(), scale_));
+        if (buffer != groundSize_ && !MakeGround(buffer)) return;
+        if (device != size_) {
+            size_ = device;
+            groundDirty_ = true;
+            // What the sprite shows may be cut differently now.
+            spriteDirty_ = true;
+        }
+        Bring();
+    }
+
+    void Show(const DeviceScene& scene) override {
+        wl_display_dispatch_queue_pending(display_, queue_);
+        Stage stage;
+        stage.Frame = scene.Frame;
+        stage.Sprite = QRectOf(scene.Sprite);
+        stage.Picture = QRectOf(scene.Picture);
+        if (scene.Cannon1) {
+            stage.Oval = QRectOf(scene.Cannon1->Oval);
+            stage.Glow = QRectOf(scene.Cannon1->Shown);
+        }
+        if (scene.Cannon2) {
+            stage.Border = QRectOf(scene.Cannon2->Border);
+            stage.Inside = QRectOf(scene.Cannon2->Inside);
+        }
+        // The clock boxes are where Qt has them (MoveClockBoxes); a scene
+        // made before a resize still has their old places.
+        stage.Boxes = latest_.Boxes;
+        latest_ = stage;
+        Bring();
+    }
+
+    void MoveClockBoxes(const DeviceRect& date, const DeviceRect& time) override {
+        const std::array<QRect, 2> boxes{QRectOf(date), QRectOf(time)};
+        if (boxes == latest_.Boxes) return;
+        wl_display_dispatch_queue_pending(display_, queue_);
+        latest_.Boxes = boxes;
+        groundDirty_ = true;
+        spriteDirty_ = true;
+        Bring();
+    }
+
+    void Redraw() override {
+        wl_display_dispatch_queue_pending(display_, queue_);
+        groundDirty_ = true;
+        spriteDirty_ = true;
+        Bring();
+    }
+
+    void Settle() override {
+        wl_display_flush(display_);
+        wl_display_roundtrip_queue(display_, queue_);
+        // What waited for a buffer the compositor has let go of since.
+        if (latest_ != shown_ || groundDirty_ || spriteDirty_) {
+            Bring();
+            wl_display_roundtrip_queue(display_, queue_);
+        }
+    }
+
+private:
+    // The scene as the stage paints it; empty rectangles are hidden shapes.
+    struct Stage {
+        int Frame = NoFrame;
+        QRect Sprite;
+        QRect Picture;  // the frame's part of the box, black beyond
+        QRect Oval;     // the glow's, and the part of it inside the box
+        QRect Glow;
+        QRect Border;   // the beam: all of it in the border colour, then its inside
+        QRect Inside;
+        std::array<QRect, 2> Boxes;  // the clock boxes, which show through
+        bool operator==(const Stage&) const = default;
+    };
+
+    struct FrameBuffer {
+        int Frame;
+        QSize Size;
+        wl_buffer* Buffer;
+    };
+
+    // Room around a composed sprite box for rounding it out to whole
+    // pixels of the compositor's scale.
+    QSize Margin() const { return QSize(2 * scale_, 2 * scale_); }
+    // A composed picture: the sprite box rounded out to whole pixels of
+    // the compositor's scale, wherever it starts.
+    QSize ComposedSize() const {
+        const QSize sprite = slot_ - Margin();
+        return QSize(Up(sprite.width() + scale_ - 1, scale_), Up(sprite.height() + scale_ - 1, scale_));
+    }
+    std::size_t ComposedOffset(int k) const {
+        return SlotBytes() * static_cast<std::size_t>(design::FrameCount + k);
+    }
+    int Stride() const { return slot_.width() * 4; }
+    std::size_t SlotBytes() const {
+        return static_cast<std::size_t>(Stride()) * static_cast<std::size_t>(slot_.height());
+    }
+    // Slots 0 to 9 hold the frames, the two after them composed pictures.
+    QImage Slot(int k, QSize size = {}) const {
+        if (size.isEmpty()) size = slot_;
+        return QImage(frames_->At(SlotBytes() * static_cast<std::size_t>(k)), size.width(),
+                      size.height(), Stride(), QImage::Format_RGB32);
+    }
+
+    // The sprite's buffers, made again for another size: the frames' and
+    // the composed ones go once the sprite shows a buffer of the new pool.
+    bool MakeSpritePool(QSize sprite) {
+        const QSize slot = sprite + Margin();
+        const std::size_t bytes = static_cast<std::size_t>(slot.width()) * 4 *
+                                  static_cast<std::size_t>(slot.height()) *
+                                  (design::FrameCount + composed_.size());
+        auto pool = std::make_unique<Pool>(globals_.Shm, bytes);
+        if (!pool->Ok()) return false;
+        for (FrameBuffer& frame : frameBuffers_) staleSprite_.push_back(frame.Buffer);
+        frameBuffers_.clear();
+        Retire(composed_, staleSprite_);
+        frames_ = std::move(pool);
+        slot_ = slot;
+        uploaded_ = false;
+        spriteDirty_ = true;
+        return true;
+    }
+
+    bool MakeGround(QSize size) {
+        const int stride = size.width() * 4;
+        const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
+        auto pool = std::make_unique<Pool>(globals_.Shm, 2 * bytes);
+        if (!pool->Ok()) return false;
+        Retire(grounds_, staleGround_);
+        for (std::size_t i = 0; i < grounds_.size(); ++i) {
+            grounds_[i].Buffer = pool->Buffer(i * bytes, size, stride, WL_SHM_FORMAT_ARGB8888);
+            wl_buffer_add_listener(grounds_[i].Buffer, &ReleaseListener, &grounds_[i]);
+        }
+        groundPool_ = std::move(pool);
+        groundSize_ = size;
+        groundDirty_ = true;
+        return true;
+    }
+
+    // Buffers replaced by new ones: they no longer mark their slot free,
+    // and go once a commit has put others in their place.
+    template <std::size_t N>
+    static void Retire(std::array<Reused, N>& slots, std::vector<wl_buffer*>& stale) {
+        for (Reused& slot : slots) {
+            if (slot.Buffer != nullptr) {
+                wl_buffer_set_user_data(slot.Buffer, nullptr);
+                stale.push_back(slot.Buffer);
+            }
+            slot = {};
+        }
+    }
+    static void Forget(std::vector<wl_buffer*>& stale) {
+        for (wl_buffer* buffer : stale) wl_buffer_destroy(buffer);
+        stale.clear();
+    }
+
+    template <std::size_t N>
+    static int Free(const std::array<Reused, N>& slots) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (!slots[i].Busy) return static_cast<int>(i);
+        return -1;
+    }
+
+    wl_buffer* FrameBufferOf(int k, QSize size) {
+        for (const FrameBuffer& frame : frameBuffers_)
+            if (frame.Frame == k && frame.Size == size) return frame.Buffer;
+        wl_buffer* buffer = frames_->Buffer(SlotBytes() * static_cast<std::size_t>(k), size, Stride());
+        frameBuffers_.push_back({k, size, buffer});
+        return buffer;
+    }
+
+    bool Aligned(const QRect& r) const {
+        return r.x() % scale_ == 0 && r.y() % scale_ == 0 && r.width() % scale_ == 0 &&
+               r.height() % scale_ == 0;
+    }
+
+    bool Framed(const Stage& stage) const {
+        return uploaded_ && stage.Frame >= 0 && stage.Frame < design::FrameCount;
+    }
+
+    // Where the window's clock boxes show through.
+    QRegion Holes() const { return QRegion(latest_.Boxes[0]) + QRegion(latest_.Boxes[1]); }
+
+    // The ground's picture: black and the beam, clear over the clock boxes.
+    void PaintGround(QImage& image) const {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::black);
+        if (!latest_.Border.isEmpty()) {
+            painter.fillRect(latest_.Border, border_);
+            if (!latest_.Inside.isEmpty()) painter.fillRect(latest_.Inside, fill_);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& box : latest_.Boxes) painter.fillRect(box, Qt::transparent);
+    }
+
+    // The sprite box's picture within `image`, whose top-left lies at
+    // `origin` of the client area: its frame unscaled at its top-left,
+    // black where the box is larger, the glow cut to the box; clear
+    // outside the box and the client area, where the ground or nothing
+    // shows.
+    void PaintSprite(QImage& image, QPoint origin) const {
+        const Stage& stage = latest_;
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-origin);
+        const QRect box = stage.Sprite & QRect(origin, image.size()) & QRect(QPoint(0, 0), size_);
+        if (box.isEmpty()) return;
+        painter.setClipRegion(QRegion(box) - Holes());
+        // The frame's slot is black beyond the frame's picture.
+        if (Framed(stage)) {
+            painter.drawImage(box.topLeft(), Slot(stage.Frame),
+                              box.translated(-stage.Sprite.topLeft()));
+        } else {
+            painter.fillRect(box, Qt::black);
+        }
+        if (stage.Glow.isEmpty()) return;
+        painter.setClipRegion((QRegion(box) & QRegion(stage.Glow)) - Holes());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+        painter.drawEllipse(stage.Oval);
+    }
+
+    // Sends what differs between what the compositor shows and the latest
+    // stage, and commits once. The frames go as they are wherever the
+    // sprite box lies wholly inside the client area on whole pixels of
+    // the compositor's scale with no glow over it; anywhere else the box
+    // is composed into a buffer of its own, clear where it leaves the
+    // client area (the window's surface, above, hides it beneath the menu
+    // bar; nothing shows it beyond the window).
+    void Bring() {
+        if (ground_ == nullptr || size_.isEmpty() || groundSize_.isEmpty()) return;
+        const QRect area(QPoint(0, 0), size_);
+        const Stage& stage = latest_;
+        const bool groundChanged =
+            groundDirty_ || stage.Border != shown_.Border || stage.Inside != shown_.Inside;
+        const QRect visible = stage.Sprite & area;
+        const bool plain = Framed(stage) && visible == stage.Sprite && stage.Glow.isEmpty() &&
+                           !Holes().intersects(stage.Sprite) && Aligned(stage.Sprite) &&
+                           stage.Sprite.width() <= slot_.width() &&
+                           stage.Sprite.height() <= slot_.height();
+        const bool spriteChanged = spriteDirty_ || stage.Sprite != shown_.Sprite ||
+                                   stage.Picture != shown_.Picture || stage.Frame != shown_.Frame ||
+                                   stage.Oval != shown_.Oval || stage.Glow != shown_.Glow;
+        if (!groundChanged && !spriteChanged) return;
+        // Both buffers still read by the compositor: the next tick tries again.
+        const int ground = groundChanged ? Free(grounds_) : 0;
+        const int slot = spriteChanged && !plain && !visible.isEmpty() ? Free(composed_) : 0;
+        if (ground < 0 || slot < 0) return;
+
+        if (groundChanged) {
+            Reused& buffer = grounds_[static_cast<std::size_t>(ground)];
+            QImage image(groundPool_->At(static_cast<std::size_t>(ground) * 4 *
+                                         static_cast<std::size_t>(groundSize_.width()) *
+                                         static_cast<std::size_t>(groundSize_.height())),
+                         groundSize_.width(), groundSize_.height(), groundSize_.width() * 4,
+                         QImage::Format_ARGB32_Premultiplied);
+            PaintGround(image);
+            wl_surface_attach(ground_, buffer.Buffer, 0, 0);
+            if (groundDirty_) {
+                // The compositor need draw nothing of the window beneath
+                // the ground, but for the clock boxes.
+                wl_region* opaque = wl_compositor_create_region(globals_.Compositor);
+                wl_region_add(opaque, 0, 0, groundSize_.width() / scale_, groundSize_.height() / scale_);
+                for (const QRect& box : stage.Boxes)
+                    wl_region_subtract(opaque, Down(box.x(), scale_) / scale_, Down(box.y(), scale_) / scale_,
+                                       Up(box.width() + scale_ - 1, scale_) / scale_ + 1,
+                                       Up(box.height() + scale_ - 1, scale_) / scale_ + 1);
+                wl_surface_set_opaque_region(ground_, opaque);
+                wl_region_destroy(opaque);
+                wl_surface_damage_buffer(ground_, 0, 0, groundSize_.width(), groundSize_.height());
+            } else {
+                for (const QRect& beam : {shown_.Border, stage.Border}) {
+                    const QRect part = beam & area;
+                    if (!part.isEmpty())
+                        wl_surface_damage_buffer(ground_, part.x(), part.y(), part.width(), part.height());
+                }
+            }
+            buffer.Busy = true;
+        }
+
+        if (spriteChanged) {
+            if (visible.isEmpty()) {
+                if (spriteMapped_) wl_surface_attach(sprite_, nullptr, 0, 0);
+                spriteMapped_ = false;
+            } else {
+                QPoint at = stage.Sprite.topLeft();
+                QSize size = stage.Sprite.size();
+                wl_buffer* buffer = nullptr;
+                if (plain) {
+                    buffer = FrameBufferOf(stage.Frame, size);
+                } else {
+                    at = QPoint(Down(at.x(), scale_), Down(at.y(), scale_));
+                    size = ComposedSize();
+                    Reused& reused = composed_[static_cast<std::size_t>(slot)];
+                    QImage image(frames_->At(ComposedOffset(slot)), size.width(), size.height(),
+                                 Stride(), QImage::Format_ARGB32_Premultiplied);
+                    PaintSprite(image, at);
+                    if (reused.Buffer == nullptr) {
+                        reused.Buffer = frames_->Buffer(ComposedOffset(slot), size, Stride(),
+                                                        WL_SHM_FORMAT_ARGB8888);
+                        wl_buffer_add_listener(reused.Buffer, &ReleaseListener, &reused);
+                    }
+                    reused.Busy = true;
+                    buffer = reused.Buffer;
+                }
+                wl_surface_attach(sprite_, buffer, 0, 0);
+                wl_surface_damage_buffer(sprite_, 0, 0, size.width(), size.height());
+                if (!spriteMapped_ || at != spriteAt_) {
+                    spriteAt_ = at;
+                    wl_subsurface_set_position(spriteSub_, at.x() / scale_, at.y() / scale_);
+                }
+                spriteMapped_ = true;
+            }
+            wl_surface_commit(sprite_);
+        }
+        // The sprite's buffer and place take effect with this commit.
+        wl_surface_commit(ground_);
+        wl_display_flush(display_);
+        shown_ = stage;
+        groundDirty_ = false;
+        spriteDirty_ = false;
+        if (groundChanged) Forget(staleGround_);
+        if (spriteChanged) Forget(staleSprite_);
+    }
+
+    wl_display* display_;
+    wl_event_queue* queue_;
+    wl_display* wrapper_;
+    wl_registry* registry_;
+    Globals globals_;
+    QColor fill_;
+    QColor border_;
+
+    QWidget* client_ = nullptr;
+    wl_surface* ground_ = nullptr;
+    wl_surface* sprite_ = nullptr;
+    wl_subsurface* groundSub_ = nullptr;
+    wl_subsurface* spriteSub_ = nullptr;
+    int scale_ = 1;
+    QPoint origin_{-1, -1};
+    QSize size_;
+
+    std::unique_ptr<Pool> frames_;
+    QSize slot_;
+    bool uploaded_ = false;
+    std::vector<FrameBuffer> frameBuffers_;
+    std::array<Reused, 2> composed_{};
+    std::unique_ptr<Pool> groundPool_;
+    QSize groundSize_;
+    std::array<Reused, 2> grounds_{};
+    std::vector<wl_buffer*> staleGround_;
+    std::vector<wl_buffer*> staleSprite_;
+
+    Stage latest_;
+    Stage shown_;
+    bool groundDirty_ = true;
+    bool spriteDirty_ = true;
+    bool spriteMapped_ = false;
+    QSize spriteSize_;
+    QPoint spriteAt_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaylandStage> WaylandStage::Create(const StageColours& colours) {
+    if (const char* forced = std::getenv("MEKKORO_QT_PAINTS_STAGE"); forced != nullptr && *forced != '\0')
+        return nullptr;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (native == nullptr) return nullptr;
+    auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    if (display == nullptr) return nullptr;
+    // Our own queue: Qt dispatches its own on its threads; ours is looked
+    // at only by the stage, on the main thread.
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+    wl_registry* registry = wl_display_get_registry(wrapper);
+    Globals globals;
+    wl_registry_add_listener(registry, &RegistryListener, &globals);
+    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+    if (!answered || globals.Compositor == nullptr || globals.Subcompositor == nullptr ||
+        globals.Shm == nullptr) {
+        if (globals.Compositor != nullptr) wl_compositor_destroy(globals.Compositor);
+        if (globals.Subcompositor != nullptr) wl_subcompositor_destroy(globals.Subcompositor);
+        if (globals.Shm != nullptr) wl_shm_destroy(globals.Shm);
+        wl_registry_destroy(registry);
+        wl_proxy_wrapper_destroy(wrapper);
+        wl_event_queue_destroy(queue);
+        return nullptr;
+    }
+    return std::make_unique<CompositorStage>(display, queue, wrapper, registry, globals, colours);
+}
+
+#else
+
+std::unique_ptr<WaylandStage> WaylandStage::Create(const StageColours&) { return nullptr; }
+
+#endif
+
+}  // namespace mekkoro::qt

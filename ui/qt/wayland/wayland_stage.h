@@ -1,0 +1,68 @@
+#pragma once
+
+// The stage shown by the compositor: on the wayland platform the black
+// client area with the beam is a surface of our own, a subsurface over
+// the client area of the window's own surface, and the sprite box with
+// its glow is a subsurface of that one. Both are clear where the clock
+// boxes are, which Qt draws into the window's surface as ever, so that
+// they lie in front of the stage and stay real text boxes. The ten frames
+// are shared-memory buffers made once; most ticks attach one of them and
+// move the sprite's surface, and the compositor keeps showing the rest.
+// Qt knows nothing of these surfaces; their events come to a queue of our
+// own, so that Qt's dispatching is left alone.
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <memory>
+
+#include "ui/design.h"
+#include "ui/device_scene.h"
+#include "ui/qt/x11/x11_stage.h"
+
+class QWidget;
+
+namespace mekkoro::qt {
+
+class WaylandStage {
+public:
+    // The compositor's parts the stage needs (subsurfaces and shared
+    // memory), bound on a queue of our own; nothing where the platform is
+    // not wayland or the compositor lacks one of them, and nothing when
+    // the environment has MEKKORO_QT_PAINTS_STAGE set to anything but
+    // empty (a test's way to see Qt's painting on a compositor that could
+    // do the rest).
+    static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
+    virtual ~WaylandStage() = default;
+
+    // Puts the stage beneath the surface of `client`'s window, once that
+    // is shown, with a sprite box of `sprite` device pixels; false where
+    // the window has no surface or its scale cannot be met exactly.
+    virtual bool Place(QWidget& client, QSize sprite) = 0;
+
+    // The frames, drawn unscaled at the top-left of buffers `sprite`
+    // device pixels large, black where the box is larger; they may be
+    // freed afterwards. Until then the sprite box is black. Called again
+    // with another set (the device pixel ratio changed), it replaces them.
+    virtual void Upload(const std::array<QImage, design::FrameCount>& frames, QSize sprite) = 0;
+
+    // The client area's size in device pixels; it also follows the client
+    // area's place in the window.
+    virtual void Resize(QSize device) = 0;
+    // Brings the surfaces up to date with `scene`, in device pixels of the
+    // client area; sends nothing when nothing changed.
+    virtual void Show(const DeviceScene& scene) = 0;
+    // Where the clock boxes are, which the stage leaves clear: told at once
+    // whenever they move, rather than with the next scene, and so always
+    // where Qt draws them.
+    virtual void MoveClockBoxes(const DeviceRect& date, const DeviceRect& time) = 0;
+    // Sends everything again, whole.
+    virtual void Redraw() = 0;
+
+    // For tests: waits until the compositor has dealt with every request
+    // sent so far, Qt's included.
+    virtual void Settle() = 0;
+};
+
+}  // namespace mekkoro::qt
