@@ -199,27 +199,29 @@ TEST_F(WaylandPictureTest, StageShowsItsFramesWhenTheyArriveAndWhenTheyAreReplac
         stage->Settle();
         return CompositorShot();
     };
-    const auto reds = [](const QImage& image) {
-        int red = 0;
+    constexpr QRgb Mark = 0xff01fe02;
+    const auto marks = [](const QImage& image) {
+        int marked = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) red += image.pixel(x, y) == 0xffff0000u;
-        return red;
+            for (int x = 0; x < image.width(); ++x) marked += image.pixel(x, y) == Mark;
+        return marked;
     };
     const QImage black = shot();
     const auto frames = qt::LoadFrameImages(ratio);
     stage->Upload(frames, sprite);
     const QImage framed = shot();
     EXPECT_NE(framed, black) << "the frame shows once it arrives";
-    // Another set, marked with a red square in each frame's corner.
+    // Another set, marked with a square of a colour no frame has in
+    // each frame's corner.
     std::array<QImage, design::FrameCount> other;
     for (std::size_t k = 0; k < other.size(); ++k) {
         other[k] = frames[k].convertToFormat(QImage::Format_RGB32);
         other[k].setDevicePixelRatio(1);  // the square in the picture's own pixels
-        QPainter(&other[k]).fillRect(QRect(0, 0, 20, 20), Qt::red);
+        QPainter(&other[k]).fillRect(QRect(0, 0, 20, 20), QColor::fromRgb(Mark));
     }
-    ASSERT_EQ(reds(framed), 0);
+    ASSERT_EQ(marks(framed), 0);
     stage->Upload(other, sprite);
-    EXPECT_EQ(reds(shot()), 400) << "the new frames show at once";
+    EXPECT_EQ(marks(shot()), 400) << "the new frames show at once";
 }
 
 }  // namespace
