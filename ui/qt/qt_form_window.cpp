@@ -471,6 +471,7 @@ void QtFormWindow::FitIntoScreen() {
     const QSize room = screen->availableGeometry().size().shrunkBy(frame);
     const QSize fitted = window_->size().boundedTo(room);
     if (fitted != window_->size() && !fitted.isEmpty()) window_->resize(fitted);
+}
 
 void QtFormWindow::UseCompositorOrQt() {
     if (!wstage_->Place(*client_, stageSprite_)) {
