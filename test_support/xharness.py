@@ -11,6 +11,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -430,9 +431,11 @@ def parse_xwd(data):
     h = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
     header_size, width, height = h[0], h[4], h[5]
     byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+    start = header_size + 12 * ncolors
+    if bpp == 16:
+        return _parse_xwd16(data, start, width, height, bpl, byte_order, tuple(h[14:17]))
     if bpp != 32:
         raise RuntimeError("xwd: %d bits per pixel is not handled" % bpp)
-    start = header_size + 12 * ncolors
     rgb = bytearray(width * height * 3)
     for y in range(height):
         row = data[start + y * bpl:start + y * bpl + 4 * width]
@@ -443,6 +446,30 @@ def parse_xwd(data):
             out[0::3], out[1::3], out[2::3] = row[1::4], row[2::4], row[3::4]
         rgb[3 * width * y:3 * width * (y + 1)] = out
     return Image(width, height, bytes(rgb))
+
+
+_WIDE = {}
+
+
+def _parse_xwd16(data, start, width, height, bpl, byte_order, masks):
+    """A 16-bit TrueColor picture (depth 15 or 16), each channel widened to
+    8 bits the way the server's colours are."""
+    import array
+    if masks not in _WIDE:
+        def channel(v, mask):
+            shift = (mask & -mask).bit_length() - 1
+            top = mask >> shift
+            return ((v & mask) >> shift) * 255 // top
+        _WIDE[masks] = [bytes((channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2])))
+                        for v in range(65536)]
+    wide = _WIDE[masks]
+    rows = []
+    for y in range(height):
+        row = array.array("H", data[start + y * bpl:start + y * bpl + 2 * width])
+        if (byte_order == 0) != (sys.byteorder == "little"):
+            row.byteswap()
+        rows.append(b"".join(wide[v] for v in row))
+    return Image(width, height, b"".join(rows))
 
 
 def screenshot(session, wid="root"):

@@ -634,6 +634,20 @@ def lit_rows(img, top, right_margin):
     return (rows[0], rows[-1]) if rows else None
 
 
+def doubled(img, top, right_margin):
+    """Of the robot's pixels, the share that equal their right neighbour in
+    the same pair of device columns: about all of them where a 1x picture
+    was blown up to twice its pixels, far fewer in a picture of its own."""
+    same = pairs = 0
+    for y in range(top, img.height, 3):
+        for x in range(0, img.width - right_margin - 1, 2):
+            a, b = img.pixel(x, y), img.pixel(x + 1, y)
+            if sum(a) > 120 and sum(b) > 120:
+                pairs += 1
+                same += a == b
+    return same / pairs if pairs else 0.0
+
+
 def scaled_shows(c, s, p, scale, what, screen, tall_robot=False, seconds=3.0, patience=12.0):
     """The window at a device pixel ratio `scale` shows what it should:
     within the screen, the clock panel (its size times the ratio) filling
@@ -808,45 +822,52 @@ def case_hostile(c):
             p.stop()
 
 
-@timeout(90)
+@timeout(150)
 def case_ratio_change(c):
     """The desktop's Xft/DPI changes from 96 to 192 and back while the
-    program runs: the window follows, and the robot is drawn from the 2x
-    frames within 3 s, from the 1x frames again after."""
-    with xh.XSession(wm=False) as s:
-        settings = XSettings(s.display)
-        try:
-            settings.set_dpi(96)
-            p = s.start([c.program])
-            c.healthy(p, "at 96 dpi")
-            for dpi, scale in ((192, 2), (96, 1)):
-                before = p.geometry()
-                settings.set_dpi(dpi)
-                c.check(settle(p, lambda: p.geometry()["width"] != before["width"], 3.0),
-                        "%d dpi: the window follows within 3 s (%d -> %d pixels wide)"
-                        % (dpi, before["width"], p.geometry()["width"]))
-                tallest = 0
-                end = time.monotonic() + 3.0
-                while time.monotonic() < end:
-                    img = p.shot()
-                    rows = lit_rows(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
-                    if rows:
-                        tallest = max(tallest, rows[1] - rows[0] + 1)
-                    if scale == 2 and tallest > FRAME_HEIGHT * 1.25:
-                        break
-                    time.sleep(0.1)
-                if scale == 2:
-                    c.check(tallest > FRAME_HEIGHT * 1.25,
-                            "192 dpi: the robot taller than a 1x frame within 3 s (%d rows)"
-                            % tallest)
-                    scaled_shows(c, s, p, 2, "192 dpi", "1280x1024")
-                else:
-                    c.check(0 < tallest <= FRAME_HEIGHT + 2,
-                            "96 dpi again: the robot no taller than a 1x frame (%d rows)"
-                            % tallest)
-                    c.healthy(p, "96 dpi again")
-        finally:
-            settings.close()
+    program runs, with the X server drawing the stage (depth 24) and with
+    Qt drawing it (depth 16): the window follows, and the robot is drawn
+    from the 2x frames within 3 s, from the 1x frames again after."""
+    for depth in (24, 16):
+        with xh.XSession(wm=False, screen="1280x1024x%d" % depth) as s:
+            settings = XSettings(s.display)
+            try:
+                settings.set_dpi(96)
+                p = s.start([c.program])
+                c.healthy(p, "depth %d at 96 dpi" % depth)
+                for dpi, scale in ((192, 2), (96, 1)):
+                    what = "depth %d, %d dpi" % (depth, dpi)
+                    before = p.geometry()
+                    settings.set_dpi(dpi)
+                    c.check(settle(p, lambda: p.geometry()["width"] != before["width"], 3.0),
+                            "%s: the window follows within 3 s (%d -> %d pixels wide)"
+                            % (what, before["width"], p.geometry()["width"]))
+                    tallest = 0
+                    end = time.monotonic() + 3.0
+                    while time.monotonic() < end:
+                        img = p.shot()
+                        rows = lit_rows(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
+                        if rows:
+                            tallest = max(tallest, rows[1] - rows[0] + 1)
+                        if scale == 2 and tallest > FRAME_HEIGHT * 1.25:
+                            break
+                        time.sleep(0.1)
+                    if scale == 2:
+                        c.check(tallest > FRAME_HEIGHT * 1.25,
+                                "%s: the robot taller than a 1x frame within 3 s (%d rows)"
+                                % (what, tallest))
+                        share = doubled(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
+                        c.check(share < 0.6, "%s: the robot's picture is not a 1x frame blown "
+                                "up (%.0f %% of its pixels repeat their neighbour)"
+                                % (what, 100 * share))
+                        scaled_shows(c, s, p, 2, what, "1280x1024")
+                    else:
+                        c.check(0 < tallest <= FRAME_HEIGHT + 2,
+                                "%s: the robot no taller than a 1x frame (%d rows)"
+                                % (what, tallest))
+                        c.healthy(p, what)
+            finally:
+                settings.close()
 
 
 # ------------------------------------------------------------------ safety
