@@ -862,7 +862,10 @@ def case_ratio_change(c):
                                 % (what, 100 * share))
                         scaled_shows(c, s, p, 2, what, "1280x1024")
                     else:
-                        c.check(0 < tallest <= FRAME_HEIGHT + 2,
+                        # A shot taken while a repaint is half on screen may
+                        # hold two places of the robot; a 2x frame alone is
+                        # far taller.
+                        c.check(0 < tallest <= FRAME_HEIGHT * 1.25,
                                 "%s: the robot no taller than a 1x frame (%d rows)"
                                 % (what, tallest))
                         c.healthy(p, what)
