@@ -232,6 +232,20 @@ TEST_F(ClientFrameTest, IconOpensTheWindowMenuBelowIt) {
     frame->WindowMenu().hide();
 }
 
+TEST_F(ClientFrameTest, AltSpaceOpensTheWindowMenuAndAltF4Closes) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->WindowMenu().isVisible());
+    frame->WindowMenu().hide();
+    QTest::qWait(50);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_EQ(window.Closed, 1);
+}
+
 // The icon and the caption are drawn, from the picture for the scale: the
 // 16-pixel one at 1, the 32-pixel one at 2 (this test runs at 1, 1.5 and 2).
 class HighDpiClientFrame : public ClientFrameTest {};

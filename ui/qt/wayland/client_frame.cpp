@@ -216,14 +216,21 @@ ClientFrame::ClientFrame(QMainWindow& window, const QFont& font)
     closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     closeAction->setShortcutContext(Qt::WindowShortcut);
     window_.addAction(closeAction);
-    QObject::connect(iconButton_, &QAbstractButton::pressed, this, [this] {
+    const auto openBelowIcon = [this] {
         const QPoint below = iconButton_->geometry().bottomLeft() + QPoint(0, 1);
         if (CompositorHasWindowMenu())
             ShowCompositorMenu(below);
         else
             ShowWindowMenu(below);
         iconButton_->setDown(false);
-    });
+    };
+    QObject::connect(iconButton_, &QAbstractButton::pressed, this, openBelowIcon);
+    // Alt+Space opens it from the keyboard, as on Windows.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(menuKey, &QAction::triggered, this, openBelowIcon);
+    window_.addAction(menuKey);
 
     window_.installEventFilter(this);
     setGeometry(window_.rect());
