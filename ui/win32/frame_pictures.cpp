@@ -27,7 +27,7 @@ private:
     T* p_ = nullptr;
 };
 
-HBITMAP Decode(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& size) {
+HBITMAP DecodeFrame(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& size) {
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (!found) return nullptr;
     HGLOBAL loaded = LoadResource(instance, found);
@@ -75,49 +75,105 @@ HBITMAP Decode(IWICImagingFactory* factory, HINSTANCE instance, int id, SIZE& si
 
 }  // namespace
 
+namespace {
+
+// A 32-bit DIB section of this size, its pixels for `bits`.
+HBITMAP NewBitmap(SIZE size) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+// The picture smoothly scaled to `size` (frames are photographs), or null.
+HBITMAP Scaled(HBITMAP picture, SIZE from, SIZE size) {
+    HBITMAP scaled = NewBitmap(size);
+    if (!scaled) return nullptr;
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = SelectObject(source, picture);
+    HGDIOBJ oldTarget = SelectObject(target, scaled);
+    SetStretchBltMode(target, HALFTONE);
+    SetBrushOrgEx(target, 0, 0, nullptr);
+    const bool drawn =
+        StretchBlt(target, 0, 0, size.cx, size.cy, source, 0, 0, from.cx, from.cy, SRCCOPY);
+    SelectObject(target, oldTarget);
+    SelectObject(source, oldSource);
+    DeleteDC(target);
+    DeleteDC(source);
+    if (drawn) return scaled;
+    DeleteObject(scaled);
+    return nullptr;
+}
+
+template <std::size_t N>
+void Free(std::array<HBITMAP, N>& bitmaps) {
+    for (HBITMAP& bitmap : bitmaps) {
+        if (bitmap) DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+}
+
+}  // namespace
+
 FramePictures::~FramePictures() {
-    for (const Set& set : sets_)
-        for (HBITMAP bitmap : set.Bitmaps) {
-            if (bitmap) DeleteObject(bitmap);
-        }
+    for (Set& set : sets_) Free(set.Bitmaps);
+    Free(scaled_);
 }
 
 bool FramePictures::UseDpi(UINT dpi) {
-    const FrameSet which = FrameSetFor(dpi / 96.0);
+    const double scale = dpi / 96.0;
+    const FrameSet which = FrameSetFor(scale);
     Set& set = sets_[which == FrameSet::Double ? 1 : 0];
     current_ = &set;
-    if (set.Decoded) {
-        for (HBITMAP bitmap : set.Bitmaps) {
-            if (!bitmap) return false;
+    Free(scaled_);
+    if (!set.Decoded) Decode(set, which);
+    // Scaled once here, not on every paint: a paint of part of the box
+    // then shows exactly the pixels a paint of all of it would.
+    const SIZE shown{ToDevice(design::FrameWidth, scale), ToDevice(design::FrameHeight, scale)};
+    bool all = true;
+    for (std::size_t k = 0; k < set.Bitmaps.size(); ++k) {
+        const SIZE size = set.Sizes[k];
+        if (set.Bitmaps[k] && (size.cx != shown.cx || size.cy != shown.cy)) {
+            scaled_[k] = Scaled(set.Bitmaps[k], size, shown);
+            scaledSizes_[k] = shown;
         }
-        return true;
+        all = all && set.Bitmaps[k];
     }
+    return all;
+}
+
+void FramePictures::Decode(Set& set, FrameSet which) {
     set.Decoded = true;
     // The Imaging Component is a COM library; it is needed only for decoding.
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    bool all = false;
     {
         ComRef<IWICImagingFactory> factory;
         if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                        IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())))) {
-            all = true;
             const int first = which == FrameSet::Double ? IDR_FRAME2X0 : IDR_FRAME0;
-            for (int k = 0; k < design::FrameCount; ++k) {
-                set.Bitmaps[k] = Decode(factory.Get(), instance_, first + k, set.Sizes[k]);
-                all = all && set.Bitmaps[k];
-            }
+            for (int k = 0; k < design::FrameCount; ++k)
+                set.Bitmaps[k] = DecodeFrame(factory.Get(), instance_, first + k, set.Sizes[k]);
         }
     }
     if (com) CoUninitialize();
-    return all;
 }
 
 HBITMAP FramePictures::Frame(int index) const {
-    return current_ && index >= 0 && index < design::FrameCount ? current_->Bitmaps[index] : nullptr;
+    if (!current_ || index < 0 || index >= design::FrameCount) return nullptr;
+    const auto k = static_cast<std::size_t>(index);
+    return scaled_[k] ? scaled_[k] : current_->Bitmaps[k];
 }
 
 SIZE FramePictures::Size(int index) const {
-    return current_ && index >= 0 && index < design::FrameCount ? current_->Sizes[index] : SIZE{0, 0};
+    if (!current_ || index < 0 || index >= design::FrameCount) return SIZE{0, 0};
+    const auto k = static_cast<std::size_t>(index);
+    return scaled_[k] ? scaledSizes_[k] : current_->Sizes[k];
 }
 
 }  // namespace mekkoro::win32
