@@ -680,12 +680,13 @@ void QtFormWindow::ShowScene(const Scene& scene) {
     if (sprite_->geometry() != sprite) sprite_->setGeometry(sprite);
     client_->Show(device);
     sprite_->Show(device);
-    // Where a part crosses the sprite box, the box itself repaints it: Qt
-    // leaves an opaque child alone when its parent repaints beneath it.
+    // The sprite box, an opaque child, repaints what of a part lies on it
+    // (Qt leaves it alone when its parent repaints beneath it); the client
+    // area the rest.
     const QRect area = client_->rect();
     const DeviceRect& box = device.Sprite;
     for (const DeviceRect& part : repaint) {
-        client_->update(QRectOf(part) & area);
+        for (const DeviceRect& piece : Subtract(part, box)) client_->update(QRectOf(piece) & area);
         const DeviceRect onBox = Intersection(part, box);
         if (!onBox.IsEmpty()) sprite_->update(QRectOf(onBox.Moved(-box.Left, -box.Top)));
     }
