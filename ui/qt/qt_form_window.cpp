@@ -677,7 +677,10 @@ void QtFormWindow::ShowScene(const Scene& scene) {
     const RepaintList repaint = RepaintBetween(shown_, device);
     shown_ = device;
     const QRect sprite = QRectOf(device.Sprite);
-    if (sprite_->geometry() != sprite) sprite_->setGeometry(sprite);
+    if (sprite_->size() != sprite.size())
+        sprite_->setGeometry(sprite);
+    else if (sprite_->pos() != sprite.topLeft())
+        sprite_->move(sprite.topLeft());
     client_->Show(device);
     sprite_->Show(device);
     // The sprite box, an opaque child, repaints what of a part lies on it
