@@ -220,7 +220,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     // stage needs them only once the window is about to be shown.
     // Where no thread can be had they decode on this one, when needed.
     framesScale_ = PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
-                                  window_->devicePixelRatioF());
+                                  DeviceRatio());
     try {
         if (OwnThreadsAllowed())
             pendingFrames_ = std::async(std::launch::async, LoadFrameImages, framesScale_);
@@ -358,7 +358,7 @@ QtFormWindow::~QtFormWindow() {
 }
 
 void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) {
-    const qreal ratio = window_->devicePixelRatioF();
+    const qreal ratio = DeviceRatio();
     const QPalette palette = QApplication::palette();
     // One pixel to spare: a box whose edges round outwards shows black there.
     const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
@@ -395,9 +395,17 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     xstage_->Resize(DeviceSize(client_->size(), ratio));
 }
 
+qreal QtFormWindow::DeviceRatio() const {
+    // The window's own: on Wayland, when an output's scale changes, Qt 6.4
+    // tells the widgets the output's new ratio but keeps drawing the
+    // window's buffers at the old one, which the compositor then scales.
+    if (const QWindow* handle = window_->windowHandle()) return handle->devicePixelRatio();
+    return window_->devicePixelRatioF();
+}
+
 void QtFormWindow::TakeFrames(std::array<QImage, design::FrameCount> images) {
     // Qt draws them unscaled: one picture pixel a device pixel.
-    const qreal ratio = window_->devicePixelRatioF();
+    const qreal ratio = DeviceRatio();
     for (std::size_t k = 0; k < images.size(); ++k) {
         images[k].setDevicePixelRatio(ratio);
         frames_[k] = QPixmap::fromImage(std::move(images[k]));
@@ -405,7 +413,7 @@ void QtFormWindow::TakeFrames(std::array<QImage, design::FrameCount> images) {
 }
 
 void QtFormWindow::FollowDevicePixelRatio() {
-    const qreal ratio = window_->devicePixelRatioF();
+    const qreal ratio = DeviceRatio();
     if (ratio == ratio_) {
         sizeAtRatio_ = window_->size();
         return;
@@ -414,7 +422,9 @@ void QtFormWindow::FollowDevicePixelRatio() {
     // Qt on X11 takes a new ratio from the desktop's settings (XSETTINGS'
     // Xft/DPI) but leaves the window, its native children and its backing
     // store at their old sizes in device pixels, drawn at the old ratio.
-    // The window keeps its size in Qt's pixels, and all is drawn anew.
+    // The window keeps its size in Qt's pixels, and all is drawn anew. On
+    // Wayland Qt follows the new scale itself.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     QWindow* handle = window_->windowHandle();
     const bool normal = (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
                                                    Qt::WindowMinimized)) == 0;
@@ -431,7 +441,7 @@ void QtFormWindow::FollowDevicePixelRatio() {
 void QtFormWindow::FollowPictureScale() {
     if (pendingFrames_.valid()) return;  // not yet shown: the frames are on their way
     FollowDevicePixelRatio();
-    const qreal ratio = window_->devicePixelRatioF();
+    const qreal ratio = DeviceRatio();
     const qreal scale = PictureScaleOf(sprite_->width(), ratio);
     if (scale == framesScale_ || scale <= 0) return;
     // The frames for the new scale replace the old ones wherever the stage
@@ -440,6 +450,7 @@ void QtFormWindow::FollowPictureScale() {
     std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
     if (wstage_ != nullptr) {
         wstage_->Resize(DeviceSize(client_->size(), ratio));
+        ClockBoxesToCompositor();
         wstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
                                       ToDevice(sprite_->height(), ratio) + 1));
         images = {};
@@ -484,7 +495,7 @@ void QtFormWindow::UseCompositorOrQt() {
     // painted only when Qt repaints the window, never for a tick.
     sprite_->LeaveToServer();
     ClockBoxesToCompositor();
-    wstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
+    wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
     // As on X11: the window is shown before the frames are sent.
     QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
         wstage_->Upload(stageFrames_, sprite);
@@ -496,7 +507,7 @@ void QtFormWindow::UseCompositorOrQt() {
 }
 
 void QtFormWindow::ClockBoxesToCompositor() {
-    const qreal ratio = window_->devicePixelRatioF();
+    const qreal ratio = DeviceRatio();
     const auto device = [ratio](const QRect& r) {
         return DeviceRect{ToDevice(r.left(), ratio), ToDevice(r.top(), ratio),
                           ToDevice(r.left() + r.width(), ratio), ToDevice(r.top() + r.height(), ratio)};
@@ -524,7 +535,7 @@ void QtFormWindow::Show() {
         if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
             ShowScene(*scene);
     }
-    ratio_ = window_->devicePixelRatioF();
+    ratio_ = DeviceRatio();
     sizeAtRatio_ = window_->size();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
@@ -664,11 +675,11 @@ void QtFormWindow::ShowScene(const Scene& scene) {
         return;
     }
     if (wstage_ != nullptr) {
-        wstage_->Show(DeviceSceneOf(scene, window_->devicePixelRatioF()));
+        wstage_->Show(DeviceSceneOf(scene, DeviceRatio()));
         return;
     }
     if (xstage_ != nullptr) {
-        xstage_->Show(DeviceSceneOf(scene, window_->devicePixelRatioF()));
+        xstage_->Show(DeviceSceneOf(scene, DeviceRatio()));
         return;
     }
     // Qt paints the client area and the sprite box into one backing store
@@ -737,9 +748,9 @@ void QtFormWindow::OnTimer2() {
 void QtFormWindow::OnResize() {
     FollowPictureScale();
     if (xstage_ != nullptr)
-        xstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
+        xstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
     if (wstage_ != nullptr)
-        wstage_->Resize(DeviceSize(client_->size(), window_->devicePixelRatioF()));
+        wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
     if (form_ != nullptr) form_->Resize();
 }
 

@@ -102,6 +102,8 @@ private:
 
     // The stage drawn by the X server where it can, else by Qt.
     void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
+    // Device pixels per pixel of Qt's in the window's buffers.
+    qreal DeviceRatio() const;
     // The frames, where Qt draws the stage.
     void TakeFrames(std::array<QImage, design::FrameCount> images);
     // Decodes the frames again and hands them to whatever draws the stage
