@@ -118,10 +118,12 @@ class SwaySession:
     `floating` float, as a dialog or a window the user floats does. `env`
     reaches it; `demote` makes a child process that user too."""
 
-    def __init__(self, uid, width=1280, height=800, floating=None):
+    def __init__(self, uid, width=1280, height=800, floating=None, scales=(1,)):
         self.uid = uid
         self.width, self.height = width, height
         self.floating = floating
+        # One output HEADLESS-1, HEADLESS-2, ... a scale, side by side.
+        self.scales = scales
         self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-sway-")
         self.proc = None
         self.log = None
@@ -144,7 +146,11 @@ class SwaySession:
         os.chown(runtime, self.uid, self.uid)
         config = os.path.join(self.tmp.name, "config")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d\n" % (self.width, self.height))
+            x = 0
+            for n, scale in enumerate(self.scales, 1):
+                f.write("output HEADLESS-%d resolution %dx%d position %d 0 scale %s\n"
+                        % (n, self.width, self.height, x, scale))
+                x += int(self.width / scale)
             if self.floating:
                 f.write('for_window [title="%s"] floating enable\n' % self.floating)
         self.env = dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=self.tmp.name,
@@ -153,7 +159,7 @@ class SwaySession:
         self.proc = subprocess.Popen(
             ["sway", "-c", config],
             env=dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                     WLR_LIBINPUT_NO_DEVICES="1"),
+                     WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS=str(len(self.scales))),
             stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=self.demote)
         end = time.monotonic() + 20
         while not any(name.startswith("wayland-") and not name.endswith(".lock")
@@ -164,6 +170,25 @@ class SwaySession:
         socket = [n for n in os.listdir(runtime) if n.startswith("wayland-")
                   and not n.endswith(".lock")][0]
         self.env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
+
+    def msg(self, *args):
+        """swaymsg's answer to a command or a query, as text."""
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        sockets = [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")]
+        if not sockets:
+            raise RuntimeError("sway has no IPC socket")
+        return subprocess.run(["swaymsg", "-s", os.path.join(runtime, sockets[0])] + list(args),
+                              capture_output=True, text=True, timeout=10).stdout
+
+    def shot(self, output):
+        """The output's picture in its device pixels, through grim."""
+        data = subprocess.run(["grim", "-t", "ppm", "-o", output, "-"], env=self.env,
+                              capture_output=True, timeout=30, preexec_fn=self.demote).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if not header:
+            raise RuntimeError("grim returned no picture of %s" % output)
+        width, height = int(header.group(1)), int(header.group(2))
+        return xharness.Image(width, height, data[header.end():header.end() + width * height * 3])
 
     def floating_size(self, title):
         """The size sway has given the floating window of that caption, or
