@@ -691,13 +691,65 @@ std::vector<std::vector<DWORD>> DecodeFrames(const std::wstring& exe, int firstI
 // 192 dpi the 2x frames: the picture in the box is one of that set's ten
 // exactly, wherever the box is visible. (At other resolutions the pictures
 // are scaled and no such check applies.)
+// Frames smoothly scaled to `to`, as GDI scales them.
+std::vector<std::vector<DWORD>> ScaledFrames(const std::vector<std::vector<DWORD>>& frames, SIZE from,
+                                             SIZE to) {
+    std::vector<std::vector<DWORD>> scaled;
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    for (const auto& frame : frames) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = from.cx;
+        info.bmiHeader.biHeight = -from.cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* fromBits = nullptr;
+        void* toBits = nullptr;
+        HBITMAP in = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &fromBits, nullptr, 0);
+        info.bmiHeader.biWidth = to.cx;
+        info.bmiHeader.biHeight = -to.cy;
+        HBITMAP out = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &toBits, nullptr, 0);
+        std::vector<DWORD> pixels;
+        if (in && out && frame.size() == static_cast<std::size_t>(from.cx) * from.cy) {
+            std::memcpy(fromBits, frame.data(), frame.size() * sizeof(DWORD));
+            HGDIOBJ oldIn = SelectObject(source, in);
+            HGDIOBJ oldOut = SelectObject(target, out);
+            SetStretchBltMode(target, HALFTONE);
+            SetBrushOrgEx(target, 0, 0, nullptr);
+            StretchBlt(target, 0, 0, to.cx, to.cy, source, 0, 0, from.cx, from.cy, SRCCOPY);
+            GdiFlush();
+            pixels.assign(static_cast<const DWORD*>(toBits),
+                          static_cast<const DWORD*>(toBits) + static_cast<std::size_t>(to.cx) * to.cy);
+            for (DWORD& px : pixels) px &= 0xFFFFFF;
+            SelectObject(target, oldOut);
+            SelectObject(source, oldIn);
+        }
+        if (in) DeleteObject(in);
+        if (out) DeleteObject(out);
+        scaled.push_back(std::move(pixels));
+    }
+    DeleteDC(target);
+    DeleteDC(source);
+    return scaled;
+}
+
 void CheckFrameSet(const Program& p, const std::wstring& exe) {
     const bool doubled = p.Dpi >= 144;
-    if (p.Dpi != 96 && p.Dpi != 192) return;
     SIZE size{};
-    const auto frames = DecodeFrames(exe, doubled ? IDR_FRAME2X0 : IDR_FRAME0, size);
+    auto frames = DecodeFrames(exe, doubled ? IDR_FRAME2X0 : IDR_FRAME0, size);
     const LONG expectedWidth = design::FrameWidth * (doubled ? 2 : 1);
     const bool decoded = frames.size() == design::FrameCount && size.cx == expectedWidth;
+    // Between 96 and 192 dpi the frames are the 2x ones, scaled down once,
+    // smoothly, to the dpi's size.
+    const SIZE atDpi{p.Px(design::FrameWidth * design::TwipsPerInch / 96),
+                     p.Px(design::FrameHeight * design::TwipsPerInch / 96)};
+    const bool scaled = decoded && (atDpi.cx != size.cx || atDpi.cy != size.cy);
+    if (scaled) {
+        frames = ScaledFrames(frames, size, atDpi);
+        size = atDpi;
+    }
     double best = 0;
     const bool shown = decoded && WaitFor(
         [&] {
@@ -726,8 +778,9 @@ void CheckFrameSet(const Program& p, const std::wstring& exe) {
             return best > 0.995;
         },
         8000, 30);
-    Check(shown, doubled ? "at 192 dpi the sprite box shows the 2x frames unscaled"
-                         : "at 96 dpi the sprite box shows the design frames unscaled",
+    Check(shown, scaled    ? "between 96 and 192 dpi the sprite box shows the 2x frames scaled down"
+                 : doubled ? "at 192 dpi the sprite box shows the 2x frames unscaled"
+                           : "at 96 dpi the sprite box shows the design frames unscaled",
           decoded ? std::to_wstring(std::lround(best * 1000)) + L" in 1000 of its pixels match the best frame"
                   : L"the frames did not decode");
 }
