@@ -181,6 +181,89 @@ def side_by_side(build, seconds, before=None):
     figures["mekkoro+Xvfb / oneko+Xvfb CPU"] = ratio(m[0] + m[1], o[0] + o[1])
 
 
+def wakeups(pid):
+    """Voluntary context switches of all of a process's threads."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def memory_of(pid):
+    values = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "RssAnon", "RssShmem"):
+                values[key] = int(rest.split()[0])
+    return values
+
+
+def watch(pid, server_pid, seconds):
+    """CPU % of one core of the program (all threads) and of the display
+    server, and the program's voluntary wake-ups per minute, over `seconds`."""
+    c0, s0, w0, t0 = xh.cpu_ticks(pid), xh.cpu_ticks(server_pid), wakeups(pid), time.monotonic()
+    time.sleep(seconds)
+    c1, s1, w1, t1 = xh.cpu_ticks(pid), xh.cpu_ticks(server_pid), wakeups(pid), time.monotonic()
+    span = t1 - t0
+    return {"cpu": 100.0 * (c1 - c0) / CLK_TCK / span, "server": 100.0 * (s1 - s0) / CLK_TCK / span,
+            "wakeups": (w1 - w0) * 60.0 / span, **memory_of(pid)}
+
+
+def wayland_beside_x(build, seconds, rounds):
+    """The program on weston (headless, pixman) with the stage as its own
+    surfaces, the same with Qt painting the stage (as before the stage), and
+    on X (Xvfb with openbox), in alternating rounds; medians."""
+    say("\n== Wayland beside X: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
+    import wlharness
+    if not shutil.which("weston"):
+        say("not measured: weston is missing")
+        return
+    program = os.path.join(build, "ui", "qt", "mekkoro")
+    runs = {"X11": [], "weston stage": [], "weston Qt paints": []}
+    for _ in range(rounds):
+        with xh.XSession() as s:
+            p = s.start([program])
+            time.sleep(3)
+            runs["X11"].append(watch(p.pid, s.xvfb.pid, seconds))
+            p.stop()
+        for name, extra in (("weston stage", {}), ("weston Qt paints", {"MEKKORO_QT_PAINTS_STAGE": "1"})):
+            with wlharness.WestonSession(pictures=True) as w:
+                env = dict(w.env, **extra)
+                proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                try:
+                    time.sleep(3)
+                    runs[name].append(watch(proc.pid, w.proc.pid, seconds))
+                finally:
+                    proc.terminate()
+                    try:
+                        proc.wait(10)
+                    except subprocess.TimeoutExpired:
+                        proc.kill()
+                        proc.wait()
+    say("%-18s %8s %12s %10s %10s %11s" % ("", "CPU %", "wake-ups/min", "RssAnon kB", "VmRSS kB",
+                                            "server CPU %"))
+    medians = {}
+    for name, samples in runs.items():
+        m = {k: statistics.median(r[k] for r in samples) for k in samples[0]}
+        medians[name] = m
+        say("%-18s %8.3f %12.0f %10d %10d %11.3f" % (name, m["cpu"], m["wakeups"], m["RssAnon"],
+                                                     m["VmRSS"], m["server"]))
+        for key, label in (("cpu", "CPU %"), ("wakeups", "wake-ups/min"), ("RssAnon", "RssAnon kB"),
+                           ("VmRSS", "VmRSS kB"), ("server", "server CPU %")):
+            figures["%s %s" % (name, label)] = m[key]
+    x, w = medians["X11"], medians["weston stage"]
+    say("weston stage / X11: CPU x%.2f, wake-ups x%.2f" % (w["cpu"] / x["cpu"] if x["cpu"] else 0,
+                                                          w["wakeups"] / x["wakeups"] if x["wakeups"] else 0))
+
+
 def start_xvfb_under_callgrind(out, screen="1280x1024x24"):
     """Xvfb run by callgrind, on a display of its own; returns the process
     and its environment once it takes clients."""
@@ -416,14 +499,21 @@ def main():
     parser.add_argument("--before", help="an older build to set beside this one")
     parser.add_argument("--win32-build", default=os.path.join(ROOT, "build-win32"))
     parser.add_argument("--wine-seconds", type=float, default=60)
+    parser.add_argument("--wayland-seconds", type=float, default=30)
+    parser.add_argument("--wayland-rounds", type=int, default=3)
+    parser.add_argument("--only", help="run just this part (wayland)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
     machine()
+    if args.only == "wayland":
+        wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
+        return
     walker(build)
     instructions(build, args.callgrind_seconds)
     instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
     side_by_side(build, args.side_seconds, before)
+    wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
     memory(build)
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)
