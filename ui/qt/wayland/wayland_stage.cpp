@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,10 @@ public:
                 if (slots[i].Buffer != nullptr) wl_buffer_destroy(slots[i].Buffer);
         frames_.reset();
         groundPool_.reset();
+        for (FrameSurface& frame : frameSurfaces_) {
+            if (frame.Subsurface != nullptr) wl_subsurface_destroy(frame.Subsurface);
+            if (frame.Surface != nullptr) wl_surface_destroy(frame.Surface);
+        }
         if (spriteSub_ != nullptr) wl_subsurface_destroy(spriteSub_);
         if (sprite_ != nullptr) wl_surface_destroy(sprite_);
         if (groundSub_ != nullptr) wl_subsurface_destroy(groundSub_);
@@ -161,6 +166,16 @@ public:
         sprite_ = wl_compositor_create_surface(globals_.Compositor);
         groundSub_ = wl_subcompositor_get_subsurface(globals_.Subcompositor, ground_, parent);
         spriteSub_ = wl_subcompositor_get_subsurface(globals_.Subcompositor, sprite_, ground_);
+        wl_region* all = wl_compositor_create_region(globals_.Compositor);
+        wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
+        for (FrameSurface& frame : frameSurfaces_) {
+            frame.Surface = wl_compositor_create_surface(globals_.Compositor);
+            frame.Subsurface =
+                wl_subcompositor_get_subsurface(globals_.Subcompositor, frame.Surface, ground_);
+            // Opaque: the compositor draws nothing of what they cover.
+            wl_surface_set_opaque_region(frame.Surface, all);
+        }
+        wl_region_destroy(all);
         // Over the window's surface, but for the clock boxes; its own
         // commits show at once, not with Qt's.
         wl_subsurface_place_above(groundSub_, parent);
@@ -169,6 +184,10 @@ public:
         wl_region* none = wl_compositor_create_region(globals_.Compositor);
         wl_surface_set_input_region(ground_, none);
         wl_surface_set_input_region(sprite_, none);
+        for (FrameSurface& frame : frameSurfaces_) {
+            wl_surface_set_input_region(frame.Surface, none);
+            wl_surface_set_buffer_scale(frame.Surface, scale_);
+        }
         wl_region_destroy(none);
         wl_surface_set_buffer_scale(ground_, scale_);
         wl_surface_set_buffer_scale(sprite_, scale_);
@@ -178,7 +197,9 @@ public:
 
     void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
         wl_display_dispatch_queue_pending(display_, queue_);
-        if (sprite + Margin() != slot_ && !MakeSpritePool(sprite)) return;
+        // Frames the compositor may be showing are never drawn over: a
+        // second set gets a pool of its own.
+        if ((uploaded_ || sprite + Margin() != slot_) && !MakeSpritePool(sprite)) return;
         for (std::size_t k = 0; k < images.size(); ++k) {
             const QImage frame = images[k].convertToFormat(QImage::Format_RGB32);
             QImage slot = Slot(static_cast<int>(k));
@@ -211,6 +232,7 @@ public:
             scale_ = scale;
             wl_surface_set_buffer_scale(ground_, scale_);
             wl_surface_set_buffer_scale(sprite_, scale_);
+            for (FrameSurface& frame : frameSurfaces_) wl_surface_set_buffer_scale(frame.Surface, scale_);
             groundSize_ = QSize();
             spriteDirty_ = true;
         }
@@ -267,6 +289,7 @@ public:
         wl_display_dispatch_queue_pending(display_, queue_);
         groundDirty_ = true;
         spriteDirty_ = true;
+        restack_ = true;  // and the frames attached again, whole
         Bring();
     }
 
@@ -334,6 +357,7 @@ private:
         if (!pool->Ok()) return false;
         for (FrameBuffer& frame : frameBuffers_) staleSprite_.push_back(frame.Buffer);
         frameBuffers_.clear();
+        framesSize_ = QSize();  // the frames' surfaces take the new buffers
         Retire(composed_, staleSprite_);
         frames_ = std::move(pool);
         slot_ = slot;
@@ -388,6 +412,57 @@ private:
         wl_buffer* buffer = frames_->Buffer(SlotBytes() * static_cast<std::size_t>(k), size, Stride());
         frameBuffers_.push_back({k, size, buffer});
         return buffer;
+    }
+
+    // The ten frames stand on surfaces of their own, each holding its
+    // buffer for good: a tick moves them all to the sprite box and puts
+    // the one it shows on top of the others, which it hides exactly. The
+    // compositor gives back a buffer each time one is attached; this way
+    // a walking tick attaches none, and nothing comes back to wake us.
+    void ShowFrame(int k, const QRect& box) {
+        if (!framesHeld_ || restack_ || framesSize_ != box.size()) {
+            for (int f = 0; f < design::FrameCount; ++f) {
+                FrameSurface& frame = frameSurfaces_[static_cast<std::size_t>(f)];
+                wl_surface_attach(frame.Surface, FrameBufferOf(f, box.size()), 0, 0);
+                wl_surface_damage_buffer(frame.Surface, 0, 0, box.width(), box.height());
+                wl_surface_commit(frame.Surface);
+            }
+            framesSize_ = box.size();
+            framesHeld_ = true;
+            framesAt_ = QPoint(INT_MIN, INT_MIN);
+        }
+        if (box.topLeft() != framesAt_) {
+            framesAt_ = box.topLeft();
+            for (FrameSurface& frame : frameSurfaces_)
+                wl_subsurface_set_position(frame.Subsurface, box.x() / scale_, box.y() / scale_);
+        }
+        const auto sub = [this](int f) { return frameSurfaces_[static_cast<std::size_t>(f)].Subsurface; };
+        const auto surface = [this](int f) { return frameSurfaces_[static_cast<std::size_t>(f)].Surface; };
+        if (restack_) {
+            // Each goes just above the ground, so the first of them ends
+            // highest; then the one shown above that.
+            int highest = -1;
+            for (int f = 0; f < design::FrameCount; ++f) {
+                if (f == k) continue;
+                wl_subsurface_place_above(sub(f), ground_);
+                if (highest < 0) highest = f;
+            }
+            wl_subsurface_place_above(sub(k), surface(highest));
+            restack_ = false;
+        } else if (k != topFrame_) {
+            wl_subsurface_place_above(sub(k), surface(topFrame_));
+        }
+        topFrame_ = k;
+    }
+
+    // Where the box is composed instead, the frames' surfaces go empty.
+    void HideFrames() {
+        if (!framesHeld_) return;
+        for (FrameSurface& frame : frameSurfaces_) {
+            wl_surface_attach(frame.Surface, nullptr, 0, 0);
+            wl_surface_commit(frame.Surface);
+        }
+        framesHeld_ = false;
     }
 
     bool Aligned(const QRect& r) const {
@@ -500,18 +575,21 @@ private:
         }
 
         if (spriteChanged) {
-            if (visible.isEmpty()) {
-                if (spriteMapped_) wl_surface_attach(sprite_, nullptr, 0, 0);
-                spriteMapped_ = false;
+            if (plain) {
+                ShowFrame(stage.Frame, stage.Sprite);
+                if (spriteMapped_) {
+                    wl_surface_attach(sprite_, nullptr, 0, 0);
+                    wl_surface_commit(sprite_);
+                    spriteMapped_ = false;
+                }
             } else {
-                QPoint at = stage.Sprite.topLeft();
-                QSize size = stage.Sprite.size();
-                wl_buffer* buffer = nullptr;
-                if (plain) {
-                    buffer = FrameBufferOf(stage.Frame, size);
+                HideFrames();
+                if (visible.isEmpty()) {
+                    if (spriteMapped_) wl_surface_attach(sprite_, nullptr, 0, 0);
+                    spriteMapped_ = false;
                 } else {
-                    at = QPoint(Down(at.x(), scale_), Down(at.y(), scale_));
-                    size = ComposedSize();
+                    const QPoint at(Down(stage.Sprite.x(), scale_), Down(stage.Sprite.y(), scale_));
+                    const QSize size = ComposedSize();
                     Reused& reused = composed_[static_cast<std::size_t>(slot)];
                     QImage image(frames_->At(ComposedOffset(slot)), size.width(), size.height(),
                                  Stride(), QImage::Format_ARGB32_Premultiplied);
@@ -522,17 +600,16 @@ private:
                         wl_buffer_add_listener(reused.Buffer, &ReleaseListener, &reused);
                     }
                     reused.Busy = true;
-                    buffer = reused.Buffer;
+                    wl_surface_attach(sprite_, reused.Buffer, 0, 0);
+                    wl_surface_damage_buffer(sprite_, 0, 0, size.width(), size.height());
+                    if (!spriteMapped_ || at != spriteAt_) {
+                        spriteAt_ = at;
+                        wl_subsurface_set_position(spriteSub_, at.x() / scale_, at.y() / scale_);
+                    }
+                    spriteMapped_ = true;
                 }
-                wl_surface_attach(sprite_, buffer, 0, 0);
-                wl_surface_damage_buffer(sprite_, 0, 0, size.width(), size.height());
-                if (!spriteMapped_ || at != spriteAt_) {
-                    spriteAt_ = at;
-                    wl_subsurface_set_position(spriteSub_, at.x() / scale_, at.y() / scale_);
-                }
-                spriteMapped_ = true;
+                wl_surface_commit(sprite_);
             }
-            wl_surface_commit(sprite_);
         }
         // The sprite's buffer and place take effect with this commit.
         wl_surface_commit(ground_);
@@ -557,6 +634,16 @@ private:
     wl_surface* sprite_ = nullptr;
     wl_subsurface* groundSub_ = nullptr;
     wl_subsurface* spriteSub_ = nullptr;
+    struct FrameSurface {
+        wl_surface* Surface = nullptr;
+        wl_subsurface* Subsurface = nullptr;
+    };
+    std::array<FrameSurface, design::FrameCount> frameSurfaces_{};
+    bool framesHeld_ = false;  // they hold buffers, of this size, from this pool
+    QSize framesSize_;
+    QPoint framesAt_;
+    int topFrame_ = design::FrameCount - 1;  // each new subsurface goes on top
+    bool restack_ = false;
     int scale_ = 1;
     QPoint origin_{-1, -1};
     QSize size_;
