@@ -24,7 +24,7 @@ int main(int, char** argv) {
     }
     mekkoro::qt::EndInOneLineOnUncaughtExceptions();
     mekkoro::qt::DropUnusableScaleFactors();
-    mekkoro::qt::FitThreadStacks();
+    const bool spaceLimited = mekkoro::qt::FitThreadStacks();
     // Qt waits for ever for a helper thread it could not start.
     const int threads =
         mekkoro::qt::ThreadsToBeHad(mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);
@@ -40,7 +40,10 @@ int main(int, char** argv) {
     // so options such as -platform or -style are not taken from it either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    mekkoro::qt::AllowOwnThreads(threads == mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);
+    // Under an address-space limit every thread's stack and arena counts:
+    // the program's own helpers, which only speed up the start, stay out.
+    mekkoro::qt::AllowOwnThreads(!spaceLimited &&
+                                 threads == mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);
     mekkoro::qt::FontConfigurationReader fonts(mekkoro::qt::OwnThreadsAllowed());
     QApplication app(qtArgc, qtArgv);
     fonts.Wait();

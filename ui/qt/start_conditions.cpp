@@ -100,16 +100,17 @@ void DropUnusableScaleFactors() {
     }
 }
 
-void FitThreadStacks() {
+bool FitThreadStacks() {
     rlimit space{};
-    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return;
+    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return false;
     pthread_attr_t attr;
-    if (::pthread_getattr_default_np(&attr) != 0) return;
+    if (::pthread_getattr_default_np(&attr) != 0) return true;
     std::size_t size = 0;
     if (::pthread_attr_getstacksize(&attr, &size) == 0 && (size == 0 || size > LimitedStack) &&
         ::pthread_attr_setstacksize(&attr, LimitedStack) == 0)
         ::pthread_setattr_default_np(&attr);
     ::pthread_attr_destroy(&attr);
+    return true;
 }
 
 int ThreadsToBeHad(int wanted) {

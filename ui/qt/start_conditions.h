@@ -26,8 +26,8 @@ void DropUnusableScaleFactors();
 
 // Under an address-space limit, threads get small stacks: Qt starts a few
 // helper threads and waits for them, and their default stacks (the stack
-// limit, 8 MB) may not all fit.
-void FitThreadStacks();
+// limit, 8 MB) may not all fit. Returns whether there is such a limit.
+bool FitThreadStacks();
 
 // How many threads, up to `wanted`, can run beside this one at the same
 // time right now.

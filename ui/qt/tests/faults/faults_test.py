@@ -760,8 +760,8 @@ def paste_japanese(c, s, p):
 
 
 # (what, screen, argv prefix (or what makes it), environment, what to do
-#  then, how it must end: the scale of a window drawn right, or the word of
-#  the one line)
+#  then, how it must end: the scale of a window drawn right, the word of
+#  the one line, or either)
 HOSTILE = [
     ("QT_SCALE_FACTOR=-1", "1280x1024x24", [], {"QT_SCALE_FACTOR": "-1"}, None, 1),
     ("QT_SCALE_FACTOR=0", "1280x1024x24", [], {"QT_SCALE_FACTOR": "0"}, None, 1),
@@ -770,7 +770,10 @@ HOSTILE = [
     ("another user with 2 processes", "1280x1024x24", lambda: as_stranger_with(2), {}, None,
      "thread"),
     ("an 8-bit display", "1280x1024x8", [], {}, None, "8-bit colour"),
-    ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None, 1),
+    # Within 100 MB the libraries alone take nearly 90: a window, or one
+    # line if memory runs out after all.
+    ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None,
+     "window or line"),
     ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
     ("Japanese in the time box", "1280x1024x24", [], {}, paste_japanese, 1),
     ("QT_SCALE_FACTOR=3 on 1920 x 1200", "1920x1200x24", [], {"QT_SCALE_FACTOR": "3"}, None, 3),
@@ -802,14 +805,22 @@ def case_hostile(c):
                 s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
                     "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
             argv = prefix + [c.program]
-            if isinstance(want, str) and want != "tall":
+            if isinstance(want, str) and want not in ("tall", "window or line"):
                 refuses(c, s, what, argv, env, want)
                 continue
             try:
                 p = s.start(argv, env_extra=env, timeout=20)
             except RuntimeError as e:
-                c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
+                if want == "window or line" and "the program ended" in str(e):
+                    lines = [l for l in str(e).split(": ", 1)[-1].splitlines() if l.strip()]
+                    c.check("(status 1)" in str(e) and len(lines) == 1
+                            and lines[0].startswith("mekkoro: "),
+                            "%s: no window, but one line and status 1: %s" % (what, str(e)[:300]))
+                else:
+                    c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
                 continue
+            if want == "window or line":
+                want = 1
             p.activate()
             if act:
                 act(c, s, p)
