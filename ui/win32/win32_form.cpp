@@ -159,6 +159,9 @@ bool Win32Form::CreateControls() {
     date_ = box(design::DateBox, DateBoxId);
     time_ = box(design::TimeBox, TimeBoxId);
     if (!sprite_ || !date_ || !time_) return false;
+    // Typing is bounded as in the Qt program; the clock's own texts are
+    // set, not typed, and pass unbounded.
+    for (HWND edit : {date_, time_}) SendMessageW(edit, EM_SETLIMITTEXT, design::ClockBoxTextLimit, 0);
 
     // Stack the children as designed, frontmost first.
     HWND after = HWND_TOP;

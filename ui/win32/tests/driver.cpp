@@ -576,6 +576,15 @@ void CheckClockBoxes(const Program& p, Probe& probe) {
         Check(text >= 5, name + ": text colour " + Narrow(ColourText(Rgb(d.Text))),
               std::to_wstring(text) + L" pixels");
     }
+
+    // A key flood stops at the bound. Typed over the whole date box, which
+    // the clock leaves alone until midnight.
+    SendMessageW(p.Date, EM_SETSEL, 0, -1);
+    for (int i = 0; i < design::ClockBoxTextLimit + 50; ++i) SendMessageW(p.Date, WM_CHAR, L'x', 0);
+    const auto typed = static_cast<int>(SendMessageW(p.Date, WM_GETTEXTLENGTH, 0, 0));
+    Check(typed == design::ClockBoxTextLimit,
+          "txt_Date: typing stops at " + std::to_string(design::ClockBoxTextLimit) + " characters",
+          std::to_wstring(typed) + L" characters");
 }
 
 void CheckStacking(const Program& p) {
