@@ -366,6 +366,9 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     xstage_ = X11Stage::Create(*client_, colours);
     if (xstage_ == nullptr && OnWayland()) wstage_ = WaylandStage::Create(colours);
     if (wstage_ != nullptr) {
+        // The stage lies beneath the window's surface: Qt leaves the client
+        // area clear, which the window's format must allow.
+        window_->setAttribute(Qt::WA_TranslucentBackground);
         stageFrames_ = std::move(images);
         stageSprite_ = sprite;
         return;
@@ -450,7 +453,6 @@ void QtFormWindow::FollowPictureScale() {
     std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
     if (wstage_ != nullptr) {
         wstage_->Resize(DeviceSize(client_->size(), ratio));
-        ClockBoxesToCompositor();
         wstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
                                       ToDevice(sprite_->height(), ratio) + 1));
         images = {};
@@ -490,11 +492,8 @@ void QtFormWindow::UseCompositorOrQt() {
         TakeFrames(std::exchange(stageFrames_, {}));
         return;
     }
-    // The client area stays black beneath the stage (it shows only where
-    // the clock boxes' edges fall between the compositor's pixels), and is
-    // painted only when Qt repaints the window, never for a tick.
+    client_->LeaveToServer();
     sprite_->LeaveToServer();
-    ClockBoxesToCompositor();
     wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
     // As on X11: the window is shown before the frames are sent.
     QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
@@ -504,15 +503,6 @@ void QtFormWindow::UseCompositorOrQt() {
         malloc_trim(0);
 #endif
     });
-}
-
-void QtFormWindow::ClockBoxesToCompositor() {
-    const qreal ratio = DeviceRatio();
-    const auto device = [ratio](const QRect& r) {
-        return DeviceRect{ToDevice(r.left(), ratio), ToDevice(r.top(), ratio),
-                          ToDevice(r.left() + r.width(), ratio), ToDevice(r.top() + r.height(), ratio)};
-    };
-    wstage_->MoveClockBoxes(device(date_->geometry()), device(time_->geometry()));
 }
 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
@@ -660,7 +650,6 @@ void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {
 
 void QtFormWindow::MoveClockBox(ClockBox box, double left, double top) {
     BoxWidget(box).move(Pixels(left), Pixels(top));
-    if (wstage_ != nullptr) ClockBoxesToCompositor();
 }
 
 void QtFormWindow::FocusSprite() { sprite_->setFocus(Qt::OtherFocusReason); }

@@ -115,7 +115,6 @@ private:
     void FitIntoScreen();
     // On Wayland, once the window is shown: the compositor's stage, or Qt.
     void UseCompositorOrQt();
-    void ClockBoxesToCompositor();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);

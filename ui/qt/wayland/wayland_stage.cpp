@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
@@ -176,9 +175,9 @@ public:
             wl_surface_set_opaque_region(frame.Surface, all);
         }
         wl_region_destroy(all);
-        // Over the window's surface, but for the clock boxes; its own
-        // commits show at once, not with Qt's.
-        wl_subsurface_place_above(groundSub_, parent);
+        // Beneath the window's surface, whose menu bar and clock boxes lie
+        // in front; its own commits show at once, not with Qt's.
+        wl_subsurface_place_below(groundSub_, parent);
         wl_subsurface_set_desync(groundSub_);
         // Clicks and keys stay the window's.
         wl_region* none = wl_compositor_create_region(globals_.Compositor);
@@ -268,20 +267,7 @@ public:
             stage.Border = QRectOf(scene.Cannon2->Border);
             stage.Inside = QRectOf(scene.Cannon2->Inside);
         }
-        // The clock boxes are where Qt has them (MoveClockBoxes); a scene
-        // made before a resize still has their old places.
-        stage.Boxes = latest_.Boxes;
         latest_ = stage;
-        Bring();
-    }
-
-    void MoveClockBoxes(const DeviceRect& date, const DeviceRect& time) override {
-        const std::array<QRect, 2> boxes{QRectOf(date), QRectOf(time)};
-        if (boxes == latest_.Boxes) return;
-        wl_display_dispatch_queue_pending(display_, queue_);
-        latest_.Boxes = boxes;
-        groundDirty_ = true;
-        spriteDirty_ = true;
         Bring();
     }
 
@@ -313,7 +299,6 @@ private:
         QRect Glow;
         QRect Border;   // the beam: all of it in the border colour, then its inside
         QRect Inside;
-        std::array<QRect, 2> Boxes;  // the clock boxes, which show through
         bool operator==(const Stage&) const = default;
     };
 
@@ -373,7 +358,7 @@ private:
         if (!pool->Ok()) return false;
         Retire(grounds_, staleGround_);
         for (std::size_t i = 0; i < grounds_.size(); ++i) {
-            grounds_[i].Buffer = pool->Buffer(i * bytes, size, stride, WL_SHM_FORMAT_ARGB8888);
+            grounds_[i].Buffer = pool->Buffer(i * bytes, size, stride);
             wl_buffer_add_listener(grounds_[i].Buffer, &ReleaseListener, &grounds_[i]);
         }
         groundPool_ = std::move(pool);
@@ -474,10 +459,7 @@ private:
         return uploaded_ && stage.Frame >= 0 && stage.Frame < design::FrameCount;
     }
 
-    // Where the window's clock boxes show through.
-    QRegion Holes() const { return QRegion(latest_.Boxes[0]) + QRegion(latest_.Boxes[1]); }
-
-    // The ground's picture: black and the beam, clear over the clock boxes.
+    // The ground's picture: black and the beam.
     void PaintGround(QImage& image) const {
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::black);
@@ -485,8 +467,6 @@ private:
             painter.fillRect(latest_.Border, border_);
             if (!latest_.Inside.isEmpty()) painter.fillRect(latest_.Inside, fill_);
         }
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& box : latest_.Boxes) painter.fillRect(box, Qt::transparent);
     }
 
     // The sprite box's picture within `image`, whose top-left lies at
@@ -501,7 +481,7 @@ private:
         painter.translate(-origin);
         const QRect box = stage.Sprite & QRect(origin, image.size()) & QRect(QPoint(0, 0), size_);
         if (box.isEmpty()) return;
-        painter.setClipRegion(QRegion(box) - Holes());
+        painter.setClipRect(box);
         // The frame's slot is black beyond the frame's picture.
         if (Framed(stage)) {
             painter.drawImage(box.topLeft(), Slot(stage.Frame),
@@ -510,7 +490,7 @@ private:
             painter.fillRect(box, Qt::black);
         }
         if (stage.Glow.isEmpty()) return;
-        painter.setClipRegion((QRegion(box) & QRegion(stage.Glow)) - Holes());
+        painter.setClipRect(stage.Glow & box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill_);
         painter.drawEllipse(stage.Oval);
@@ -521,8 +501,8 @@ private:
     // sprite box lies wholly inside the client area on whole pixels of
     // the compositor's scale with no glow over it; anywhere else the box
     // is composed into a buffer of its own, clear where it leaves the
-    // client area (the window's surface, above, hides it beneath the menu
-    // bar; nothing shows it beyond the window).
+    // client area (subsurfaces are not cut to their parent: beyond the
+    // window nothing would hide it).
     void Bring() {
         if (ground_ == nullptr || size_.isEmpty() || groundSize_.isEmpty()) return;
         const QRect area(QPoint(0, 0), size_);
@@ -531,7 +511,7 @@ private:
             groundDirty_ || stage.Border != shown_.Border || stage.Inside != shown_.Inside;
         const QRect visible = stage.Sprite & area;
         const bool plain = Framed(stage) && visible == stage.Sprite && stage.Glow.isEmpty() &&
-                           !Holes().intersects(stage.Sprite) && Aligned(stage.Sprite) &&
+                           Aligned(stage.Sprite) &&
                            stage.Sprite.width() <= slot_.width() &&
                            stage.Sprite.height() <= slot_.height();
         const bool spriteChanged = spriteDirty_ || stage.Sprite != shown_.Sprite ||
@@ -549,18 +529,13 @@ private:
                                          static_cast<std::size_t>(groundSize_.width()) *
                                          static_cast<std::size_t>(groundSize_.height())),
                          groundSize_.width(), groundSize_.height(), groundSize_.width() * 4,
-                         QImage::Format_ARGB32_Premultiplied);
+                         QImage::Format_RGB32);
             PaintGround(image);
             wl_surface_attach(ground_, buffer.Buffer, 0, 0);
             if (groundDirty_) {
-                // The compositor need draw nothing of the window beneath
-                // the ground, but for the clock boxes.
+                // The compositor need draw nothing beneath the ground.
                 wl_region* opaque = wl_compositor_create_region(globals_.Compositor);
                 wl_region_add(opaque, 0, 0, groundSize_.width() / scale_, groundSize_.height() / scale_);
-                for (const QRect& box : stage.Boxes)
-                    wl_region_subtract(opaque, Down(box.x(), scale_) / scale_, Down(box.y(), scale_) / scale_,
-                                       Up(box.width() + scale_ - 1, scale_) / scale_ + 1,
-                                       Up(box.height() + scale_ - 1, scale_) / scale_ + 1);
                 wl_surface_set_opaque_region(ground_, opaque);
                 wl_region_destroy(opaque);
                 wl_surface_damage_buffer(ground_, 0, 0, groundSize_.width(), groundSize_.height());

@@ -1,15 +1,16 @@
 #pragma once
 
 // The stage shown by the compositor: on the wayland platform the black
-// client area with the beam is a surface of our own, a subsurface over
-// the client area of the window's own surface, and the sprite box with
-// its glow is a subsurface of that one. Both are clear where the clock
-// boxes are, which Qt draws into the window's surface as ever, so that
-// they lie in front of the stage and stay real text boxes. The ten frames
-// are shared-memory buffers made once; most ticks attach one of them and
-// move the sprite's surface, and the compositor keeps showing the rest.
-// Qt knows nothing of these surfaces; their events come to a queue of our
-// own, so that Qt's dispatching is left alone.
+// client area with the beam is a surface of our own, a subsurface placed
+// beneath the window's own surface, and the sprite box with its glow lies
+// on subsurfaces of that one. Qt leaves the client area of the window's
+// surface clear (the window is translucent), so that the menu bar and the
+// clock boxes it draws there as ever lie in front of the stage and stay
+// real text boxes, and the stage shows through everywhere else. The ten
+// frames are shared-memory buffers made once, each held by a surface of
+// its own; a walking tick only moves them and puts the one it shows on
+// top. Qt knows nothing of these surfaces; their events come to a queue
+// of our own, so that Qt's dispatching is left alone.
 
 #include <QImage>
 #include <QSize>
@@ -32,7 +33,8 @@ public:
     // not wayland or the compositor lacks one of them, and nothing when
     // the environment has MEKKORO_QT_PAINTS_STAGE set to anything but
     // empty (a test's way to see Qt's painting on a compositor that could
-    // do the rest).
+    // do the rest). Made before the window is first shown, which must
+    // then be translucent.
     static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
     virtual ~WaylandStage() = default;
 
@@ -53,10 +55,6 @@ public:
     // Brings the surfaces up to date with `scene`, in device pixels of the
     // client area; sends nothing when nothing changed.
     virtual void Show(const DeviceScene& scene) = 0;
-    // Where the clock boxes are, which the stage leaves clear: told at once
-    // whenever they move, rather than with the next scene, and so always
-    // where Qt draws them.
-    virtual void MoveClockBoxes(const DeviceRect& date, const DeviceRect& time) = 0;
     // Sends everything again, whole.
     virtual void Redraw() = 0;
 
