@@ -634,6 +634,31 @@ def lit_rows(img, top, right_margin):
     return (rows[0], rows[-1]) if rows else None
 
 
+def lit_box(img, top, right_margin):
+    """Left, top, right and bottom of the pixels brighter than the black
+    ground below `top` and left of the clock panel's column, looked at on
+    every other row and column; None when all is dark."""
+    xs, ys = [], []
+    for y in range(top, img.height, 2):
+        row = [x for x in range(0, img.width - right_margin, 2) if sum(img.pixel(x, y)) > 120]
+        if row:
+            ys.append(y)
+            xs += (row[0], row[-1])
+    return (min(xs), ys[0], max(xs), ys[-1]) if ys else None
+
+
+def robot_height_told(img, top, right_margin):
+    """The robot's height in a shot, where the shot can tell it: None while
+    the robot is dark or cut by an edge of the client area or by the clock
+    panel's column (walking in, jumping, falling out), where any frame set
+    can look short."""
+    box = lit_box(img, top, right_margin)
+    if box is None or box[0] <= 1 or box[1] <= top + 1 or box[3] >= img.height - 2 \
+            or box[2] >= img.width - right_margin - 2:
+        return None
+    return box[3] - box[1] + 1
+
+
 def doubled(img, top, right_margin):
     """Of the robot's pixels, the share that equal their right neighbour in
     the same pair of device columns: about all of them where a 1x picture
@@ -853,20 +878,32 @@ def case_ratio_change(c):
                     c.check(settle(p, lambda: p.geometry()["width"] != before["width"], 3.0),
                             "%s: the window follows within 3 s (%d -> %d pixels wide)"
                             % (what, before["width"], p.geometry()["width"]))
-                    tallest = 0
+                    # Shots are taken first and looked at after, so that a
+                    # slow look on a busy machine takes no shots away from
+                    # the 3 s.
+                    shots = []
                     end = time.monotonic() + 3.0
                     while time.monotonic() < end:
+                        shots.append(p.shot())
+                    margin = xh.PANEL_WIDTH * scale
+                    heights = [robot_height_told(img, xh.menu_height(img), margin)
+                               for img in shots]
+                    told = [h for h in heights if h is not None]
+                    # A robot that stayed at an edge all along is looked for
+                    # a while longer: there a 1x robot tells itself as short.
+                    late_end = time.monotonic() + xh.PATIENCE
+                    while not told and time.monotonic() < late_end:
                         img = p.shot()
-                        rows = lit_rows(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
-                        if rows:
-                            tallest = max(tallest, rows[1] - rows[0] + 1)
-                        if scale == 2 and tallest > FRAME_HEIGHT * 1.25:
-                            break
-                        time.sleep(0.1)
+                        h = robot_height_told(img, xh.menu_height(img), margin)
+                        if h is not None:
+                            told.append(h)
+                    tallest = max(told, default=0)
                     if scale == 2:
                         c.check(tallest > FRAME_HEIGHT * 1.25,
-                                "%s: the robot taller than a 1x frame within 3 s (%d rows)"
-                                % (what, tallest))
+                                "%s: the robot taller than a 1x frame within 3 s (%d rows at "
+                                "most in %d shots, %d of them whole)"
+                                % (what, tallest, len(shots), sum(h is not None for h in heights)))
+                        img = shots[-1]
                         share = doubled(img, xh.menu_height(img), xh.PANEL_WIDTH * scale)
                         c.check(share < 0.6, "%s: the robot's picture is not a 1x frame blown "
                                 "up (%.0f %% of its pixels repeat their neighbour)"
