@@ -255,8 +255,9 @@ TEST_F(HighDpiClientFrame, DrawsIconAndCaptionSharply) {
     const QImage picture = window.grab().toImage();
     const QRect icon = Button("WindowMenuButton").geometry();
     const QPoint middle = icon.center() * ratio;
-    if (ratio == 1 || ratio == 2)
+    if (ratio == 1 || ratio == 2) {
         EXPECT_EQ(picture.pixelColor(middle), ratio == 2 ? QColor(Qt::blue) : QColor(Qt::red));
+    }
     int dark = 0;
     const QColor bar = picture.pixelColor(QPoint(2, 10) * ratio);
     for (int y = 4; y < 34; ++y)

@@ -165,13 +165,7 @@ TEST_F(PictureTest, OrderedCannonShowsTheBeamRightOfTheSprite) {
 
 TEST_F(PictureTest, RepaintsTheSpriteBoxOnlyWhenItsPictureChanges) {
     if (StageOfOurOwn()) GTEST_SKIP() << "Qt paints no sprite box here";
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     Sprite().installEventFilter(&counter);
     Stage stage = StageWith(40, 60, 3);
     ShowStage(stage);

@@ -25,16 +25,6 @@ protected:
         if (!OnWayland()) GTEST_SKIP() << "needs a Wayland compositor (see wayland/on_wayland.py)";
     }
 
-    Stage Busy() {
-        Stage stage = form->stage();
-        stage.Mekkoro.Left = 60;
-        stage.Mekkoro.Top = 40;
-        stage.Mekkoro.Frame = 8;
-        stage.Cannon1 = {126, 80, true};
-        stage.Cannon2 = {260, 40 + 168, 28000, 106, true};
-        return stage;
-    }
-
     // The whole output once everything sent has been dealt with.
     QImage Output() {
         QCoreApplication::processEvents();
@@ -50,13 +40,7 @@ TEST_F(WaylandPictureTest, CompositorShowsTheStageUnlessTheTestLeavesItToQt) {
 
 TEST_F(WaylandPictureTest, QtPaintsNothingOfTheStageForATick) {
     if (window->CompositorStage() == nullptr) GTEST_SKIP() << "Qt paints the stage here";
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     for (QWidget* widget : {&Client(), &Sprite(), static_cast<QWidget*>(&Date()),
                             static_cast<QWidget*>(&Time()), static_cast<QWidget*>(&Bar())})
         widget->installEventFilter(&counter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +23,15 @@
 #include "walker/tests/walker_fakes.h"
 
 namespace mekkoro::testing {
+
+// Counts the paint events of the widgets it is installed on.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // The program as main() builds it, shown on the offscreen platform, with
 // Timer1 held still so that each test makes its own ticks.
@@ -53,6 +63,19 @@ protected:
     QMenuBar& Bar() { return *Main().menuBar(); }
     QAction& Action(design::MenuItem item) {
         return *Bar().actions().at(static_cast<int>(item));
+    }
+
+    // A stage with all of it on show: the sprite box inside the client
+    // area in the charge frame, the glow cut by the box's right edge and the
+    // beam running far past the window.
+    Stage Busy() {
+        Stage stage = form->stage();
+        stage.Mekkoro.Left = 60;
+        stage.Mekkoro.Top = 40;
+        stage.Mekkoro.Frame = 8;
+        stage.Cannon1 = {126, 80, true};
+        stage.Cannon2 = {260, 40 + 168, 28000, 106, true};
+        return stage;
     }
 
     // What a tick would show of this stage.

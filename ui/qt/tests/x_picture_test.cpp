@@ -25,16 +25,6 @@ protected:
         return QRect(Client().mapToGlobal(QPoint(0, 0)) * ratio, Client().size() * ratio);
     }
 
-    Stage Busy() {
-        Stage stage = form->stage();
-        stage.Mekkoro.Left = 60;
-        stage.Mekkoro.Top = 40;
-        stage.Mekkoro.Frame = 8;
-        stage.Cannon1 = {126, 80, true};
-        stage.Cannon2 = {260, 40 + 168, 28000, 106, true};
-        return stage;
-    }
-
     static int Depth() { return QGuiApplication::primaryScreen()->depth(); }
 
     // The colour as the display shows it: exactly at 24 and 32 bits, as
