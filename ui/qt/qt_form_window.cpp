@@ -8,9 +8,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -35,6 +32,7 @@
 #include "ui/qt/clock_fonts.h"
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
+#include "ui/qt/painted_stage.h"
 #include "ui/qt/start_conditions.h"
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
@@ -97,6 +95,15 @@ qreal PictureScaleOf(int width, qreal ratio) {
     return width * ratio / design::FrameWidth;
 }
 
+// The frames now live in the X server or the compositor alone. Their
+// decoding ran on threads whose freed memory the allocator would otherwise
+// keep.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
     if (screen == nullptr) return {};
     const double x = TwipsPerPixelAt(screen->logicalDotsPerInchX());
@@ -105,98 +112,6 @@ Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
 }
 
 }  // namespace
-
-// The window's client area: black, with the beam on its own surface
-// beneath every child.
-class QtFormWindow::ClientArea final : public QWidget {
-public:
-    ClientArea(QtFormWindow& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
-        setObjectName(QStringLiteral("Form1"));
-        // Everything is painted here: no background fill beforehand.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        const QPalette palette = QApplication::palette();
-        beamFill_ = palette.color(QPalette::Base);
-        beamBorder_ = palette.color(QPalette::Text);
-    }
-
-    void Show(const DeviceScene& scene) { scene_ = scene; }
-    // From now on the X server draws everything here; Qt neither paints
-    // nor keeps pixels of it.
-    void LeaveToServer() { server_ = true; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (server_) return;
-        QPainter painter(this);
-        for (const QRect& rect : event->region()) painter.fillRect(rect, Qt::black);
-        if (!scene_.Cannon2) return;
-        const QRect border = QRectOf(scene_.Cannon2->Border);
-        if (!event->region().intersects(border)) return;
-        painter.fillRect(border, beamBorder_);
-        if (!scene_.Cannon2->Inside.IsEmpty())
-            painter.fillRect(QRectOf(scene_.Cannon2->Inside), beamFill_);
-    }
-
-    void resizeEvent(QResizeEvent*) override { owner_.OnResize(); }
-
-private:
-    QtFormWindow& owner_;
-    bool server_ = false;
-    DeviceScene scene_;
-    QColor beamFill_;
-    QColor beamBorder_;
-};
-
-// The sprite box: the current frame unscaled at its top-left corner, black
-// wherever the frame leaves it uncovered, and the glow over the frame.
-class QtFormWindow::SpriteBox final : public QWidget {
-public:
-    SpriteBox(const std::array<QPixmap, design::FrameCount>& frames, QWidget* parent)
-        : QWidget(parent), frames_(frames) {
-        setObjectName(QStringLiteral("Mekkoro"));
-        // What a screen reader says for the box; left unnamed it is a "filler".
-        setAccessibleName(QStringLiteral("ロボット"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::StrongFocus);
-        glowFill_ = QApplication::palette().color(QPalette::Base);
-    }
-
-    void LeaveToServer() { server_ = true; }
-
-    // What it shows from the next paint on, in the client area's pixels;
-    // the caller places the box there and asks for the repaint.
-    void Show(const DeviceScene& scene) { scene_ = scene; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (server_) return;
-        QPainter painter(this);
-        const DeviceRect box{0, 0, width(), height()};
-        const int left = -scene_.Sprite.Left, top = -scene_.Sprite.Top;
-        const DeviceRect picture = scene_.Picture.Moved(left, top);
-        if (scene_.HasFrame()) {
-            painter.drawPixmap(0, 0, frames_[static_cast<std::size_t>(scene_.Frame)]);
-            for (const DeviceRect& rest : Subtract(box, picture))
-                painter.fillRect(QRectOf(rest), Qt::black);
-        } else {
-            painter.fillRect(QRectOf(box), Qt::black);
-        }
-        // The box's own edges cut the oval to the part that shows.
-        if (scene_.Cannon1) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(glowFill_);
-            painter.drawEllipse(QRectOf(scene_.Cannon1->Oval.Moved(left, top)));
-        }
-    }
-
-private:
-    const std::array<QPixmap, design::FrameCount>& frames_;
-    bool server_ = false;
-    DeviceScene scene_;
-    QColor glowFill_;
-};
 
 class QtFormWindow::MainWindow final : public QMainWindow {
 public:
@@ -233,7 +148,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     // On Wayland where neither the compositor nor Qt draws the frame.
     if (WindowDrawsOwnFrame() && OnWayland())
         ownFrame_ = new ClientFrame(*window_, window_->menuBar()->font());
-    client_ = new ClientArea(*this, window_);
+    client_ = new ClientArea([this] { OnResize(); }, window_);
     window_->setCentralWidget(client_);
     sprite_ = new SpriteBox(frames_, client_);
     sprite_->setGeometry(RectOf(design::SpriteBox, metrics));
@@ -360,8 +275,7 @@ QtFormWindow::~QtFormWindow() {
 void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) {
     const qreal ratio = DeviceRatio();
     const QPalette palette = QApplication::palette();
-    // One pixel to spare: a box whose edges round outwards shows black there.
-    const QSize sprite(ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1);
+    const QSize sprite = SpriteDeviceSize(ratio);
     const StageColours colours{palette.color(QPalette::Base), palette.color(QPalette::Text)};
     xstage_ = X11Stage::Create(*client_, colours);
     if (xstage_ == nullptr && OnWayland()) wstage_ = WaylandStage::Create(colours);
@@ -382,12 +296,8 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     // Bound to the window, which goes after the stage: never called without it.
     QTimer::singleShot(0, window_, [this, images = std::move(images), sprite]() mutable {
         xstage_->Upload(images, sprite);
-        // The frames now live in the server alone. Their decoding ran on
-        // threads whose freed memory the allocator would otherwise keep.
         images = {};
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        ReturnFreedMemory();
     });
     client_->LeaveToServer();
     sprite_->LeaveToServer();
@@ -396,6 +306,11 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     date_->setAttribute(Qt::WA_NativeWindow);
     time_->setAttribute(Qt::WA_NativeWindow);
     xstage_->Resize(DeviceSize(client_->size(), ratio));
+}
+
+QSize QtFormWindow::SpriteDeviceSize(qreal ratio) const {
+    // One pixel to spare: a box whose edges round outwards shows black there.
+    return {ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1};
 }
 
 qreal QtFormWindow::DeviceRatio() const {
@@ -451,22 +366,16 @@ void QtFormWindow::FollowPictureScale() {
     // is drawn.
     framesScale_ = scale;
     std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
+    auto handTo = [&](auto& stage) {
+        stage.Resize(DeviceSize(client_->size(), ratio));
+        stage.Upload(images, SpriteDeviceSize(ratio));
+        images = {};
+        ReturnFreedMemory();
+    };
     if (wstage_ != nullptr) {
-        wstage_->Resize(DeviceSize(client_->size(), ratio));
-        wstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
-                                      ToDevice(sprite_->height(), ratio) + 1));
-        images = {};
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        handTo(*wstage_);
     } else if (xstage_ != nullptr) {
-        xstage_->Resize(DeviceSize(client_->size(), ratio));
-        xstage_->Upload(images, QSize(ToDevice(sprite_->width(), ratio) + 1,
-                                      ToDevice(sprite_->height(), ratio) + 1));
-        images = {};
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        handTo(*xstage_);
     } else {
         TakeFrames(std::move(images));
         sprite_->update();
@@ -499,9 +408,7 @@ void QtFormWindow::UseCompositorOrQt() {
     QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
         wstage_->Upload(stageFrames_, sprite);
         stageFrames_ = {};
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        ReturnFreedMemory();
     });
 }
 

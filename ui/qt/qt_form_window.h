@@ -33,8 +33,10 @@ class QWidget;
 
 namespace mekkoro::qt {
 
+class ClientArea;
 class ClockBoxEdit;
 class ClientFrame;
+class SpriteBox;
 class X11Stage;
 class WaylandStage;
 
@@ -78,8 +80,6 @@ public:
     void SetDateText(std::string_view utf8) override;
     void SetTimeText(std::string_view utf8) override;
 
-    class ClientArea;
-    class SpriteBox;
     class MainWindow;
 
 protected:
@@ -90,7 +90,6 @@ protected:
     QTimer& Timer2() { return timer2_; }
 
 private:
-    friend class ClientArea;
     friend class MainWindow;
 
     // The parts of the window, made in this order.
@@ -104,6 +103,8 @@ private:
     void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
     // Device pixels per pixel of Qt's in the window's buffers.
     qreal DeviceRatio() const;
+    // The sprite box in device pixels at `ratio`, as the stages take it.
+    QSize SpriteDeviceSize(qreal ratio) const;
     // The frames, where Qt draws the stage.
     void TakeFrames(std::array<QImage, design::FrameCount> images);
     // Decodes the frames again and hands them to whatever draws the stage
