@@ -776,12 +776,19 @@ def paste_japanese(c, s, p):
         return shots[0] if shots[0] == shots[1] else None
 
     click_box(s, p, "time")
-    for _ in range(6):
-        a, b = paste("メメメメ"), paste("ロロロロ")
-        if a is not None and b is not None:
-            c.check(a != b, "メメメメ and ロロロロ pasted into the time box look different")
-            return
-    c.check(False, "no two shots of a pasted text between the clock's writes")
+    # On a busy machine a pair of shots often straddles one of the clock's
+    # writes, once a second; each text is pasted until one pair falls
+    # between two writes.
+    pictures = {"メメメメ": None, "ロロロロ": None}
+    end = time.monotonic() + xh.PATIENCE
+    while None in pictures.values() and time.monotonic() < end:
+        for text in [t for t, picture in pictures.items() if picture is None]:
+            pictures[text] = paste(text)
+    if None in pictures.values():
+        c.check(False, "no two shots of a pasted text between the clock's writes")
+        return
+    c.check(pictures["メメメメ"] != pictures["ロロロロ"],
+            "メメメメ and ロロロロ pasted into the time box look different")
 
 
 # (what, screen, argv prefix (or what makes it), environment, what to do
