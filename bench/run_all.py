@@ -264,6 +264,48 @@ def wayland_beside_x(build, seconds, rounds):
                                                           w["wakeups"] / x["wakeups"] if x["wakeups"] else 0))
 
 
+def wayland_floor(build, seconds, rounds):
+    """What weston (headless, pixman) spends on the same work with no
+    toolkit: the floor client moving an opaque box on a subsurface of its
+    own (nothing attached per tick) and painting it into the window's own
+    buffer (a buffer attached per tick), beside the program with its stage
+    and with Qt painting, in alternating rounds; medians."""
+    say("\n== Wayland floor: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
+    import wlharness
+    floor = os.path.join(build, "bench", "floor", "mekkoro-wayland-floor")
+    program = os.path.join(build, "ui", "qt", "mekkoro")
+    if not shutil.which("weston") or not os.path.exists(floor):
+        say("not measured: weston or %s is missing" % floor)
+        return
+    kinds = (("floor, subsurface", [floor, "subsurface", str(seconds + 10)], {}),
+             ("floor, toplevel", [floor, "toplevel", str(seconds + 10)], {}),
+             ("program, stage", [program], {}),
+             ("program, Qt paints", [program], {"MEKKORO_QT_PAINTS_STAGE": "1"}))
+    runs = {name: [] for name, _, _ in kinds}
+    for _ in range(rounds):
+        for name, command, extra in kinds:
+            with wlharness.WestonSession(pictures=True) as w:
+                proc = subprocess.Popen(command, env=dict(w.env, **extra), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                try:
+                    time.sleep(3)
+                    runs[name].append(watch(proc.pid, w.proc.pid, seconds))
+                finally:
+                    proc.terminate()
+                    try:
+                        proc.wait(10)
+                    except subprocess.TimeoutExpired:
+                        proc.kill()
+                        proc.wait()
+    say("%-20s %8s %12s %11s" % ("", "CPU %", "wake-ups/min", "weston CPU %"))
+    for name, samples in runs.items():
+        m = {k: statistics.median(r[k] for r in samples) for k in ("cpu", "wakeups", "server")}
+        say("%-20s %8.3f %12.0f %11.3f" % (name, m["cpu"], m["wakeups"], m["server"]))
+        figures["wayland %s CPU %%" % name] = m["cpu"]
+        figures["wayland %s wake-ups/min" % name] = m["wakeups"]
+        figures["wayland %s weston CPU %%" % name] = m["server"]
+
+
 def start_xvfb_under_callgrind(out, screen="1280x1024x24"):
     """Xvfb run by callgrind, on a display of its own; returns the process
     and its environment once it takes clients."""
@@ -501,7 +543,7 @@ def main():
     parser.add_argument("--wine-seconds", type=float, default=60)
     parser.add_argument("--wayland-seconds", type=float, default=30)
     parser.add_argument("--wayland-rounds", type=int, default=3)
-    parser.add_argument("--only", help="run just this part (wayland)")
+    parser.add_argument("--only", help="run just this part (wayland, wayland-floor)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
@@ -509,11 +551,15 @@ def main():
     if args.only == "wayland":
         wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
         return
+    if args.only == "wayland-floor":
+        wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
+        return
     walker(build)
     instructions(build, args.callgrind_seconds)
     instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
     side_by_side(build, args.side_seconds, before)
     wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
+    wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
     memory(build)
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)
