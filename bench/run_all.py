@@ -16,6 +16,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 import xharness as xh
+import compositors
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 figures = {}
@@ -205,63 +206,156 @@ def memory_of(pid):
     return values
 
 
-def watch(pid, server_pid, seconds):
+def ticks_of(pids):
+    """utime + stime of these processes together; one that has ended counts 0."""
+    total = 0
+    for pid in pids:
+        try:
+            total += xh.cpu_ticks(pid)
+        except OSError:
+            pass
+    return total
+
+
+def watch(pid, server_pids, seconds, xvfb_pids=()):
     """CPU % of one core of the program (all threads) and of the display
-    server, and the program's voluntary wake-ups per minute, over `seconds`."""
-    c0, s0, w0, t0 = xh.cpu_ticks(pid), xh.cpu_ticks(server_pid), wakeups(pid), time.monotonic()
+    server's processes (of them the Xvfb a nested compositor draws into),
+    and the program's voluntary wake-ups per minute, over `seconds`."""
+    c0, s0, x0 = xh.cpu_ticks(pid), ticks_of(server_pids), ticks_of(xvfb_pids)
+    w0, t0 = wakeups(pid), time.monotonic()
     time.sleep(seconds)
-    c1, s1, w1, t1 = xh.cpu_ticks(pid), xh.cpu_ticks(server_pid), wakeups(pid), time.monotonic()
+    c1, s1, x1 = xh.cpu_ticks(pid), ticks_of(server_pids), ticks_of(xvfb_pids)
+    w1, t1 = wakeups(pid), time.monotonic()
     span = t1 - t0
-    return {"cpu": 100.0 * (c1 - c0) / CLK_TCK / span, "server": 100.0 * (s1 - s0) / CLK_TCK / span,
+    share = lambda a, b: 100.0 * (b - a) / CLK_TCK / span
+    return {"cpu": share(c0, c1), "server": share(s0, s1), "xvfb": share(x0, x1),
             "wakeups": (w1 - w0) * 60.0 / span, **memory_of(pid)}
 
 
-def wayland_beside_x(build, seconds, rounds):
-    """The program on weston (headless, pixman) with the stage as its own
-    surfaces, the same with Qt painting the stage (as before the stage), and
-    on X (Xvfb with openbox), in alternating rounds; medians."""
+def run_on(session, program, extra, seconds):
+    """The program under a compositor for one window of `seconds`, 3 s
+    after its start."""
+    proc = subprocess.Popen([program], env=dict(session.env, **extra), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=session.preexec, cwd="/")
+    try:
+        time.sleep(3)
+        # The processes are read at the start: a nested compositor's
+        # session may start helpers of its own.
+        return watch(proc.pid, session.server_pids(), seconds, session.xvfb_pids())
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def look_at(name, session, program, shots):
+    """The compositor's CPU over 10 s with no client; what it offers the
+    stage, whether the program takes it, and a picture of the window 5 s
+    after start where `shots` names a folder."""
+    time.sleep(2)
+    pids = session.server_pids()
+    s0, t0 = ticks_of(pids), time.monotonic()
+    time.sleep(10)
+    idle = 100.0 * (ticks_of(pids) - s0) / CLK_TCK / (time.monotonic() - t0)
+    figures["%s idle CPU %%" % name] = idle
+    say("%-7s %s; with no client %.3f %% CPU (%s)" % (name, compositors.version(name), idle,
+                                                    session.server))
+    with tempfile.TemporaryFile("w+") as log:
+        proc = subprocess.Popen([program], env=dict(session.env, WAYLAND_DEBUG="1"),
+                                stdout=subprocess.DEVNULL, stderr=log,
+                                preexec_fn=session.preexec, cwd="/")
+        try:
+            time.sleep(5)
+            shot = None
+            if shots:
+                shot = os.path.join(shots, "%s.png" % name)
+                if not session.shot(shot):
+                    shot = None
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        log.seek(0)
+        found = compositors.protocols(log.read())
+    say("        offers %s; decoration %s; the stage %s%s"
+        % ( ", ".join(found["offered"]) or "none of them",
+           {"server-side": "server-side (the compositor's frame)",
+            "client-side": "client-side (the window's own frame)",
+            None: "not offered (the window's own frame)"}[found["decoration"]],
+           "taken (subsurfaces made)" if found["stage"] else "not taken: Qt paints it",
+           "; picture %s" % shot if shot else ""))
+
+
+def wayland_beside_x(build, seconds, rounds, names=("weston",), shots=None):
+    """The program under each compositor in `names` with the stage as its
+    own surfaces, the same with Qt painting the stage (as before the
+    stage), and on X (Xvfb with openbox), in alternating rounds, each
+    compositor fresh for each run; medians."""
     say("\n== Wayland beside X: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
-    import wlharness
-    if not shutil.which("weston"):
-        say("not measured: weston is missing")
+    usable = []
+    for name in names:
+        why = compositors.missing(name)
+        if why:
+            say("%s not measured: %s" % (name, why))
+        else:
+            usable.append(name)
+    if not usable:
         return
-    program = os.path.join(build, "ui", "qt", "mekkoro")
-    runs = {"X11": [], "weston stage": [], "weston Qt paints": []}
-    for _ in range(rounds):
-        with xh.XSession() as s:
-            p = s.start([program])
-            time.sleep(3)
-            runs["X11"].append(watch(p.pid, s.xvfb.pid, seconds))
-            p.stop()
-        for name, extra in (("weston stage", {}), ("weston Qt paints", {"MEKKORO_QT_PAINTS_STAGE": "1"})):
-            with wlharness.WestonSession(pictures=True) as w:
-                env = dict(w.env, **extra)
-                proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-                try:
-                    time.sleep(3)
-                    runs[name].append(watch(proc.pid, w.proc.pid, seconds))
-                finally:
-                    proc.terminate()
-                    try:
-                        proc.wait(10)
-                    except subprocess.TimeoutExpired:
-                        proc.kill()
-                        proc.wait()
-    say("%-18s %8s %12s %10s %10s %11s" % ("", "CPU %", "wake-ups/min", "RssAnon kB", "VmRSS kB",
-                                            "server CPU %"))
+    # One copy that every user can run: sway's runs as an unprivileged one.
+    tmp = tempfile.mkdtemp(prefix="mekkoro-bench-")
+    os.chmod(tmp, 0o755)
+    program = os.path.join(tmp, "mekkoro")
+    shutil.copyfile(os.path.join(build, "ui", "qt", "mekkoro"), program)
+    os.chmod(program, 0o755)
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    try:
+        for name in usable:
+            with compositors.SESSIONS[name]() as session:
+                look_at(name, session, program, shots)
+        runs = {"X11": []}
+        for name in usable:
+            runs["%s stage" % name] = []
+            runs["%s Qt paints" % name] = []
+        for _ in range(rounds):
+            with xh.XSession() as s:
+                p = s.start([program])
+                time.sleep(3)
+                runs["X11"].append(watch(p.pid, [s.xvfb.pid], seconds))
+                p.stop()
+            for name in usable:
+                for label, extra in (("stage", {}), ("Qt paints", {"MEKKORO_QT_PAINTS_STAGE": "1"})):
+                    with compositors.SESSIONS[name]() as session:
+                        runs["%s %s" % (name, label)].append(run_on(session, program, extra, seconds))
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    say("%-18s %8s %12s %10s %10s %11s %9s" % ("", "CPU %", "wake-ups/min", "RssAnon kB",
+                                               "VmRSS kB", "server CPU %", "of it Xvfb"))
     medians = {}
     for name, samples in runs.items():
         m = {k: statistics.median(r[k] for r in samples) for k in samples[0]}
         medians[name] = m
-        say("%-18s %8.3f %12.0f %10d %10d %11.3f" % (name, m["cpu"], m["wakeups"], m["RssAnon"],
-                                                     m["VmRSS"], m["server"]))
+        say("%-18s %8.3f %12.0f %10d %10d %11.3f %9s"
+            % (name, m["cpu"], m["wakeups"], m["RssAnon"], m["VmRSS"], m["server"],
+               "%.3f" % m["xvfb"] if name != "X11" and m["xvfb"] else ""))
         for key, label in (("cpu", "CPU %"), ("wakeups", "wake-ups/min"), ("RssAnon", "RssAnon kB"),
                            ("VmRSS", "VmRSS kB"), ("server", "server CPU %")):
             figures["%s %s" % (name, label)] = m[key]
-    x, w = medians["X11"], medians["weston stage"]
-    say("weston stage / X11: CPU x%.2f, wake-ups x%.2f" % (w["cpu"] / x["cpu"] if x["cpu"] else 0,
-                                                          w["wakeups"] / x["wakeups"] if x["wakeups"] else 0))
+    say("server CPU: Xvfb for X11, the compositor for weston and sway, every process of the "
+        "compositor's D-Bus session and its Xvfb for mutter and kwin")
+    x = medians["X11"]
+    ratio = lambda a, b: a / b if b else float("inf")
+    for name in usable:
+        w, q = medians["%s stage" % name], medians["%s Qt paints" % name]
+        say("%-7s stage / X11: CPU x%.2f, wake-ups x%.2f; its server, stage / Qt paints: x%.2f"
+            % (name, ratio(w["cpu"], x["cpu"]), ratio(w["wakeups"], x["wakeups"]),
+               ratio(w["server"], q["server"])))
 
 
 def wayland_floor(build, seconds, rounds):
@@ -289,7 +383,7 @@ def wayland_floor(build, seconds, rounds):
                                         stderr=subprocess.DEVNULL)
                 try:
                     time.sleep(3)
-                    runs[name].append(watch(proc.pid, w.proc.pid, seconds))
+                    runs[name].append(watch(proc.pid, [w.proc.pid], seconds))
                 finally:
                     proc.terminate()
                     try:
@@ -543,13 +637,20 @@ def main():
     parser.add_argument("--wine-seconds", type=float, default=60)
     parser.add_argument("--wayland-seconds", type=float, default=30)
     parser.add_argument("--wayland-rounds", type=int, default=3)
+    parser.add_argument("--compositors", default="weston",
+                        help="Wayland beside X under these, comma-separated: %s" % ",".join(compositors.NAMES))
+    parser.add_argument("--shots", help="a folder for a picture of the window under each compositor")
     parser.add_argument("--only", help="run just this part (wayland, wayland-floor)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
+    names = [n.strip() for n in args.compositors.split(",") if n.strip()]
+    unknown = [n for n in names if n not in compositors.NAMES]
+    if unknown:
+        parser.error("unknown compositor %s (known: %s)" % (", ".join(unknown), ",".join(compositors.NAMES)))
     machine()
     if args.only == "wayland":
-        wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
+        wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
         return
     if args.only == "wayland-floor":
         wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
@@ -558,7 +659,7 @@ def main():
     instructions(build, args.callgrind_seconds)
     instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
     side_by_side(build, args.side_seconds, before)
-    wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds)
+    wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
     wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
     memory(build)
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
