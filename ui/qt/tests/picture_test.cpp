@@ -297,9 +297,11 @@ TEST_F(PictureTest, TimeBoxShowsEverySecondAsItsOwnDrawingWould) {
 
 // The sprite box paints only what has changed since its last paint into
 // the window; what the window shows must be what a full repaint draws.
+// The picture is taken before the full repaint replaces it.
 TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
     const auto onScreen = [this] { return OnScreen(); };
-    ASSERT_EQ(onScreen(), FullRepaint());
+    const QImage first = onScreen();
+    ASSERT_EQ(first, FullRepaint());
     std::srand(7);
     const auto pick = [](int from, int to) { return from + std::rand() % (to - from + 1); };
     for (int step = 0; step < 120; ++step) {
@@ -325,7 +327,8 @@ TEST_F(PictureTest, WindowShowsWhatAFullRepaintDraws) {
                 stage.Mekkoro.Frame = pick(0, 9);
         }
         ShowStage(stage);
-        ASSERT_EQ(onScreen(), FullRepaint()) << "step " << step;
+        const QImage shown = onScreen();
+        ASSERT_EQ(shown, FullRepaint()) << "step " << step;
         if (step % 10 == 9) Tick(5);
     }
 }

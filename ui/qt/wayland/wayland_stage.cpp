@@ -21,6 +21,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#ifdef MEKKORO_HAVE_VIEWPORTER
+#include "viewporter-client-protocol.h"
+#endif
 #endif
 
 namespace mekkoro::qt {
@@ -78,11 +81,26 @@ private:
     wl_shm_pool* pool_ = nullptr;
 };
 
+#ifndef MEKKORO_HAVE_VIEWPORTER
+// Without the protocol's code the stage composes wherever it must cut.
+struct wp_viewporter;
+struct wp_viewport;
+#endif
+
 struct Globals {
     wl_compositor* Compositor = nullptr;
     wl_subcompositor* Subcompositor = nullptr;
     wl_shm* Shm = nullptr;
+    wp_viewporter* Viewporter = nullptr;  // none where the stage must compose
 };
+
+// MEKKORO_STAGE_COMPOSES set to anything but empty leaves the viewporter
+// unused, so that tests see the composed sprite box on a compositor that
+// could cut the frames.
+bool Composes() {
+    const char* forced = std::getenv("MEKKORO_STAGE_COMPOSES");
+    return forced != nullptr && *forced != '\0';
+}
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t version) {
@@ -99,6 +117,13 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals->Shm == nullptr) {
         globals->Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     }
+#ifdef MEKKORO_HAVE_VIEWPORTER
+    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
+             globals->Viewporter == nullptr && !Composes()) {
+        globals->Viewporter = static_cast<wp_viewporter*>(
+            wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    }
+#endif
 }
 void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener RegistryListener = {Global, GlobalRemoved};
@@ -110,8 +135,83 @@ int BufferScale(QWindow& window) {
                : std::max(1, static_cast<int>(std::lround(window.handle()->devicePixelRatio())));
 }
 
+#ifdef MEKKORO_HAVE_VIEWPORTER
+wp_viewport* ViewportOf(wp_viewporter* viewporter, wl_surface* surface) {
+    return wp_viewporter_get_viewport(viewporter, surface);
+}
+void DestroyViewport(wp_viewport* viewport) { wp_viewport_destroy(viewport); }
+void DestroyViewporter(wp_viewporter* viewporter) { wp_viewporter_destroy(viewporter); }
+// Shows `source` of the buffer, in surface coordinates, unscaled.
+void CutTo(wp_viewport* viewport, const QRect& source) {
+    wp_viewport_set_source(viewport, wl_fixed_from_int(source.x()), wl_fixed_from_int(source.y()),
+                           wl_fixed_from_int(source.width()), wl_fixed_from_int(source.height()));
+    wp_viewport_set_destination(viewport, source.width(), source.height());
+}
+#else
+wp_viewport* ViewportOf(wp_viewporter*, wl_surface*) { return nullptr; }
+void DestroyViewport(wp_viewport*) {}
+void DestroyViewporter(wp_viewporter*) {}
+void CutTo(wp_viewport*, const QRect&) {}
+#endif
+
 int Down(int v, int step) { return v >= 0 ? v / step * step : -((-v + step - 1) / step * step); }
 int Up(int v, int step) { return -Down(-v, step); }
+
+// The glow at one size of its oval, drawn once into a buffer the surface
+// holds for good, as the other painters draw it: an aliased oval in the
+// fill colour, clear around it. The buffer starts on a whole pixel of the
+// compositor's scale, so the oval lies `offset` into it. Shown, it stands
+// above the frame, cut to what of the oval lies in the sprite box and the
+// client area.
+struct GlowSurface {
+    GlowSurface(const Globals& globals, wl_surface* parent, QRect oval, int scale, const QColor& fill)
+        : Oval(oval.size()), Offset(oval.x() - Down(oval.x(), scale), oval.y() - Down(oval.y(), scale)),
+          Size(Up(Offset.x() + oval.width(), scale), Up(Offset.y() + oval.height(), scale)),
+          Memory(globals.Shm, static_cast<std::size_t>(Size.width()) * 4 *
+                                  static_cast<std::size_t>(Size.height())) {
+        if (!Memory.Ok()) return;
+        QImage image(Memory.At(0), Size.width(), Size.height(), Size.width() * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawEllipse(QRect(Offset, Oval));
+        }
+        Buffer = Memory.Buffer(0, Size, Size.width() * 4, WL_SHM_FORMAT_ARGB8888);
+        Surface = wl_compositor_create_surface(globals.Compositor);
+        Subsurface = wl_subcompositor_get_subsurface(globals.Subcompositor, Surface, parent);
+        Viewport = ViewportOf(globals.Viewporter, Surface);
+        wl_region* none = wl_compositor_create_region(globals.Compositor);
+        wl_surface_set_input_region(Surface, none);
+        wl_region_destroy(none);
+        wl_surface_set_buffer_scale(Surface, scale);
+        wl_surface_attach(Surface, Buffer, 0, 0);
+        wl_surface_damage_buffer(Surface, 0, 0, Size.width(), Size.height());
+    }
+    ~GlowSurface() {
+        if (Viewport != nullptr) DestroyViewport(Viewport);
+        if (Subsurface != nullptr) wl_subsurface_destroy(Subsurface);
+        if (Surface != nullptr) wl_surface_destroy(Surface);
+        if (Buffer != nullptr) wl_buffer_destroy(Buffer);
+    }
+    GlowSurface(const GlowSurface&) = delete;
+    GlowSurface& operator=(const GlowSurface&) = delete;
+
+    bool Ok() const { return Surface != nullptr; }
+
+    QSize Oval;
+    QPoint Offset;
+    QSize Size;  // the buffer's: the oval rounded out to the scale
+    Pool Memory;
+    wl_buffer* Buffer = nullptr;
+    wl_surface* Surface = nullptr;
+    wl_subsurface* Subsurface = nullptr;
+    wp_viewport* Viewport = nullptr;
+    QPoint At{INT_MIN, INT_MIN};
+    QRect Cut;
+};
 
 class CompositorStage final : public WaylandStage {
 public:
@@ -129,7 +229,9 @@ public:
                 if (slots[i].Buffer != nullptr) wl_buffer_destroy(slots[i].Buffer);
         frames_.reset();
         groundPool_.reset();
+        glows_.clear();
         for (FrameSurface& frame : frameSurfaces_) {
+            if (frame.Viewport != nullptr) DestroyViewport(frame.Viewport);
             if (frame.Subsurface != nullptr) wl_subsurface_destroy(frame.Subsurface);
             if (frame.Surface != nullptr) wl_surface_destroy(frame.Surface);
         }
@@ -137,6 +239,7 @@ public:
         if (sprite_ != nullptr) wl_surface_destroy(sprite_);
         if (groundSub_ != nullptr) wl_subsurface_destroy(groundSub_);
         if (ground_ != nullptr) wl_surface_destroy(ground_);
+        if (globals_.Viewporter != nullptr) DestroyViewporter(globals_.Viewporter);
         wl_shm_destroy(globals_.Shm);
         wl_subcompositor_destroy(globals_.Subcompositor);
         wl_compositor_destroy(globals_.Compositor);
@@ -171,6 +274,8 @@ public:
             frame.Surface = wl_compositor_create_surface(globals_.Compositor);
             frame.Subsurface =
                 wl_subcompositor_get_subsurface(globals_.Subcompositor, frame.Surface, ground_);
+            if (globals_.Viewporter != nullptr)
+                frame.Viewport = ViewportOf(globals_.Viewporter, frame.Surface);
             // Opaque: the compositor draws nothing of what they cover.
             wl_surface_set_opaque_region(frame.Surface, all);
         }
@@ -219,6 +324,7 @@ public:
             return;
         }
         wl_display_dispatch_queue_pending(display_, queue_);
+        Ordinary();
         // Where the client area starts on the window's surface: past the
         // frame Qt draws there and the menu bar. The subsurface's place
         // takes effect with the window's next commit, which the resize
@@ -232,6 +338,10 @@ public:
             wl_surface_set_buffer_scale(ground_, scale_);
             wl_surface_set_buffer_scale(sprite_, scale_);
             for (FrameSurface& frame : frameSurfaces_) wl_surface_set_buffer_scale(frame.Surface, scale_);
+            // Cuts are in surface coordinates: the frames are cut afresh,
+            // and the glows drawn again at their new sizes.
+            framesSize_ = QSize();
+            glows_.clear();
             groundSize_ = QSize();
             spriteDirty_ = true;
         }
@@ -255,6 +365,7 @@ public:
 
     void Show(const DeviceScene& scene) override {
         wl_display_dispatch_queue_pending(display_, queue_);
+        Ordinary();
         Stage stage;
         stage.Frame = scene.Frame;
         stage.Sprite = QRectOf(scene.Sprite);
@@ -271,11 +382,15 @@ public:
         Bring();
     }
 
+    // Composed whole, whatever the compositor could do: the picture the
+    // tests hold the ordinary ways against. It stays until the next Show
+    // or Resize.
     void Redraw() override {
         wl_display_dispatch_queue_pending(display_, queue_);
         groundDirty_ = true;
         spriteDirty_ = true;
         restack_ = true;  // and the frames attached again, whole
+        reference_ = true;
         Bring();
     }
 
@@ -300,6 +415,14 @@ private:
         QRect Border;   // the beam: all of it in the border colour, then its inside
         QRect Inside;
         bool operator==(const Stage&) const = default;
+    };
+
+    struct FrameSurface {
+        wl_surface* Surface = nullptr;
+        wl_subsurface* Subsurface = nullptr;
+        wp_viewport* Viewport = nullptr;
+        QPoint At;   // where it stands on the ground, and the part of its
+        QRect Cut;   // buffer it shows, in device pixels
     };
 
     struct FrameBuffer {
@@ -450,6 +573,119 @@ private:
         framesHeld_ = false;
     }
 
+    // Back from the reference picture to the ordinary ways.
+    void Ordinary() {
+        if (!reference_) return;
+        reference_ = false;
+        spriteDirty_ = true;
+    }
+
+    bool Cuts() const { return globals_.Viewporter != nullptr; }
+    FrameSurface& FrameAt(int k) { return frameSurfaces_[static_cast<std::size_t>(k)]; }
+    QRect InSurface(const QRect& r) const {
+        return QRect(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_);
+    }
+
+    // With viewports every frame holds its buffer whatever the box shows:
+    // the one shown stands just above the ground, cut to the part of the
+    // box inside the client area; the others wait beneath the opaque
+    // ground, cut to one pixel at its corner, so that none of them shows
+    // or reaches past it. Then a tick moves and cuts at most the frame it
+    // leaves and the one it shows, and attaches nothing.
+    void HoldFrames(QSize size) {
+        if (framesSize_ == size) return;
+        for (int f = 0; f < design::FrameCount; ++f) {
+            FrameSurface& frame = FrameAt(f);
+            wl_surface_attach(frame.Surface, FrameBufferOf(f, size), 0, 0);
+            wl_surface_damage_buffer(frame.Surface, 0, 0, size.width(), size.height());
+            frame.At = QPoint(INT_MIN, INT_MIN);
+            frame.Cut = QRect();
+            Tuck(frame);
+        }
+        framesSize_ = size;
+        shownFrame_ = -1;
+    }
+    void Tuck(FrameSurface& frame) {
+        wl_subsurface_place_below(frame.Subsurface, ground_);
+        Move(frame, QPoint(0, 0), QRect(0, 0, scale_, scale_));
+    }
+    // Puts `held` at `at` on the ground, showing `cut` of its buffer.
+    // weston draws a surface that was hidden beneath another and comes up
+    // only where it is damaged, so `raised` damages it whole (damage
+    // brings nothing back; only an attached buffer does).
+    template <typename Held>
+    void Move(Held& held, QPoint at, const QRect& cut, bool raised = false) {
+        if (held.At != at) {
+            held.At = at;
+            wl_subsurface_set_position(held.Subsurface, at.x() / scale_, at.y() / scale_);
+        }
+        if (held.Cut != cut || raised) {
+            held.Cut = cut;
+            const QRect shown = InSurface(cut);
+            CutTo(held.Viewport, shown);
+            wl_surface_damage(held.Surface, 0, 0, shown.width(), shown.height());
+            wl_surface_commit(held.Surface);
+        }
+    }
+    void CutFrame(int k, const QRect& box, const QRect& visible) {
+        HoldFrames(box.size());
+        const bool raised = k != shownFrame_;
+        if (raised) {
+            if (shownFrame_ >= 0) Tuck(FrameAt(shownFrame_));
+            wl_subsurface_place_above(FrameAt(k).Subsurface, ground_);
+            shownFrame_ = k;
+        }
+        Move(FrameAt(k), visible.topLeft(), visible.translated(-box.topLeft()), raised);
+    }
+    void TuckGlow() {
+        if (shownGlow_ == nullptr) return;
+        wl_subsurface_place_below(shownGlow_->Subsurface, ground_);
+        Move(*shownGlow_, QPoint(0, 0), QRect(0, 0, scale_, scale_));
+        shownGlow_ = nullptr;
+    }
+    void TuckHeld() {
+        TuckGlow();
+        if (shownFrame_ >= 0) Tuck(FrameAt(shownFrame_));
+        shownFrame_ = -1;
+    }
+
+    // The glow's surface for an oval of this size, made when first asked
+    // for; a shot shows a few sizes, so a few are kept.
+    GlowSurface* GlowOf(const QRect& oval) {
+        const QPoint offset(oval.x() - Down(oval.x(), scale_), oval.y() - Down(oval.y(), scale_));
+        for (const auto& glow : glows_)
+            if (glow->Oval == oval.size() && glow->Offset == offset) return glow.get();
+        if (glows_.size() >= 8) return nullptr;
+        auto glow = std::make_unique<GlowSurface>(globals_, ground_, oval, scale_, fill_);
+        if (!glow->Ok()) return nullptr;
+        wl_subsurface_place_below(glow->Subsurface, ground_);
+        CutTo(glow->Viewport, QRect(0, 0, 1, 1));
+        glow->At = QPoint(0, 0);
+        glow->Cut = QRect(0, 0, scale_, scale_);
+        wl_surface_commit(glow->Surface);
+        glows_.push_back(std::move(glow));
+        return glows_.back().get();
+    }
+    // The glow over the shown frame, `visible` being what of it lies in
+    // the sprite box and the client area, rounded out to whole pixels of
+    // the compositor's scale (the buffer is clear around the oval).
+    void CutGlow(GlowSurface& glow, const QRect& oval, const QRect& visible) {
+        const QPoint origin = oval.topLeft() - glow.Offset;
+        const bool raised = &glow != shownGlow_;
+        if (raised) {
+            TuckGlow();
+            wl_subsurface_place_above(glow.Subsurface, FrameAt(shownFrame_).Surface);
+            shownGlow_ = &glow;
+        }
+        Move(glow, visible.topLeft(), visible.translated(-origin), raised);
+    }
+
+    QRect RoundedOut(const QRect& r) const {
+        if (r.isEmpty()) return r;
+        return QRect(QPoint(Down(r.left(), scale_), Down(r.top(), scale_)),
+                     QPoint(Up(r.right() + 1, scale_) - 1, Up(r.bottom() + 1, scale_) - 1));
+    }
+
     bool Aligned(const QRect& r) const {
         return r.x() % scale_ == 0 && r.y() % scale_ == 0 && r.width() % scale_ == 0 &&
                r.height() % scale_ == 0;
@@ -498,11 +734,13 @@ private:
 
     // Sends what differs between what the compositor shows and the latest
     // stage, and commits once. The frames go as they are wherever the
-    // sprite box lies wholly inside the client area on whole pixels of
-    // the compositor's scale with no glow over it; anywhere else the box
-    // is composed into a buffer of its own, clear where it leaves the
-    // client area (subsurfaces are not cut to their parent: beyond the
-    // window nothing would hide it).
+    // sprite box lies on whole pixels of the compositor's scale: cut to
+    // the client area by viewports, with the glow on a surface of its own
+    // over them, where the compositor has viewports; without them only
+    // where the box lies wholly inside the client area with no glow over
+    // it. Anywhere else the box is composed into a buffer of its own,
+    // clear where it leaves the client area (subsurfaces are not cut to
+    // their parent: beyond the window nothing would hide it).
     void Bring() {
         if (ground_ == nullptr || size_.isEmpty() || groundSize_.isEmpty()) return;
         const QRect area(QPoint(0, 0), size_);
@@ -510,17 +748,28 @@ private:
         const bool groundChanged =
             groundDirty_ || stage.Border != shown_.Border || stage.Inside != shown_.Inside;
         const QRect visible = stage.Sprite & area;
-        const bool plain = Framed(stage) && visible == stage.Sprite && stage.Glow.isEmpty() &&
-                           Aligned(stage.Sprite) &&
-                           stage.Sprite.width() <= slot_.width() &&
-                           stage.Sprite.height() <= slot_.height();
+        // What of the glow shows, rounded out to the compositor's scale
+        // but no further than the box and the area, which are aligned
+        // wherever the frames are cut.
+        const QRect glowShown = RoundedOut(stage.Glow & area) & stage.Sprite & area;
+        const bool framed = !reference_ && Framed(stage) && Aligned(stage.Sprite) &&
+                            stage.Sprite.width() <= slot_.width() &&
+                            stage.Sprite.height() <= slot_.height();
+        const bool plain = !Cuts() && framed && visible == stage.Sprite && stage.Glow.isEmpty();
+        bool cut = Cuts() && framed && !visible.isEmpty() && Aligned(visible) &&
+                   (glowShown.isEmpty() || Aligned(glowShown));
         const bool spriteChanged = spriteDirty_ || stage.Sprite != shown_.Sprite ||
                                    stage.Picture != shown_.Picture || stage.Frame != shown_.Frame ||
                                    stage.Oval != shown_.Oval || stage.Glow != shown_.Glow;
         if (!groundChanged && !spriteChanged) return;
+        GlowSurface* glow = nullptr;
+        if (spriteChanged && cut && !glowShown.isEmpty()) {
+            glow = GlowOf(stage.Oval);
+            cut = glow != nullptr;
+        }
         // Both buffers still read by the compositor: the next tick tries again.
         const int ground = groundChanged ? Free(grounds_) : 0;
-        const int slot = spriteChanged && !plain && !visible.isEmpty() ? Free(composed_) : 0;
+        const int slot = spriteChanged && !plain && !cut && !visible.isEmpty() ? Free(composed_) : 0;
         if (ground < 0 || slot < 0) return;
 
         if (groundChanged) {
@@ -550,38 +799,22 @@ private:
         }
 
         if (spriteChanged) {
-            if (plain) {
+            if (cut) {
+                CutFrame(stage.Frame, stage.Sprite, visible);
+                if (glow != nullptr) CutGlow(*glow, stage.Oval, glowShown);
+                else TuckGlow();
+                Unmap();
+            } else if (plain) {
                 ShowFrame(stage.Frame, stage.Sprite);
-                if (spriteMapped_) {
-                    wl_surface_attach(sprite_, nullptr, 0, 0);
-                    wl_surface_commit(sprite_);
-                    spriteMapped_ = false;
-                }
+                Unmap();
             } else {
-                HideFrames();
+                if (Cuts()) TuckHeld();
+                else HideFrames();
                 if (visible.isEmpty()) {
                     if (spriteMapped_) wl_surface_attach(sprite_, nullptr, 0, 0);
                     spriteMapped_ = false;
                 } else {
-                    const QPoint at(Down(stage.Sprite.x(), scale_), Down(stage.Sprite.y(), scale_));
-                    const QSize size = ComposedSize();
-                    Reused& reused = composed_[static_cast<std::size_t>(slot)];
-                    QImage image(frames_->At(ComposedOffset(slot)), size.width(), size.height(),
-                                 Stride(), QImage::Format_ARGB32_Premultiplied);
-                    PaintSprite(image, at);
-                    if (reused.Buffer == nullptr) {
-                        reused.Buffer = frames_->Buffer(ComposedOffset(slot), size, Stride(),
-                                                        WL_SHM_FORMAT_ARGB8888);
-                        wl_buffer_add_listener(reused.Buffer, &ReleaseListener, &reused);
-                    }
-                    reused.Busy = true;
-                    wl_surface_attach(sprite_, reused.Buffer, 0, 0);
-                    wl_surface_damage_buffer(sprite_, 0, 0, size.width(), size.height());
-                    if (!spriteMapped_ || at != spriteAt_) {
-                        spriteAt_ = at;
-                        wl_subsurface_set_position(spriteSub_, at.x() / scale_, at.y() / scale_);
-                    }
-                    spriteMapped_ = true;
+                    ComposeSprite(composed_[static_cast<std::size_t>(slot)]);
                 }
                 wl_surface_commit(sprite_);
             }
@@ -594,6 +827,35 @@ private:
         spriteDirty_ = false;
         if (groundChanged) Forget(staleGround_);
         if (spriteChanged) Forget(staleSprite_);
+    }
+
+    void Unmap() {
+        if (!spriteMapped_) return;
+        wl_surface_attach(sprite_, nullptr, 0, 0);
+        wl_surface_commit(sprite_);
+        spriteMapped_ = false;
+    }
+
+    void ComposeSprite(Reused& reused) {
+        const Stage& stage = latest_;
+        const QPoint at(Down(stage.Sprite.x(), scale_), Down(stage.Sprite.y(), scale_));
+        const QSize size = ComposedSize();
+        const int slot = static_cast<int>(&reused - composed_.data());
+        QImage image(frames_->At(ComposedOffset(slot)), size.width(), size.height(), Stride(),
+                     QImage::Format_ARGB32_Premultiplied);
+        PaintSprite(image, at);
+        if (reused.Buffer == nullptr) {
+            reused.Buffer = frames_->Buffer(ComposedOffset(slot), size, Stride(), WL_SHM_FORMAT_ARGB8888);
+            wl_buffer_add_listener(reused.Buffer, &ReleaseListener, &reused);
+        }
+        reused.Busy = true;
+        wl_surface_attach(sprite_, reused.Buffer, 0, 0);
+        wl_surface_damage_buffer(sprite_, 0, 0, size.width(), size.height());
+        if (!spriteMapped_ || at != spriteAt_) {
+            spriteAt_ = at;
+            wl_subsurface_set_position(spriteSub_, at.x() / scale_, at.y() / scale_);
+        }
+        spriteMapped_ = true;
     }
 
     wl_display* display_;
@@ -609,16 +871,16 @@ private:
     wl_surface* sprite_ = nullptr;
     wl_subsurface* groundSub_ = nullptr;
     wl_subsurface* spriteSub_ = nullptr;
-    struct FrameSurface {
-        wl_surface* Surface = nullptr;
-        wl_subsurface* Subsurface = nullptr;
-    };
     std::array<FrameSurface, design::FrameCount> frameSurfaces_{};
     bool framesHeld_ = false;  // they hold buffers, of this size, from this pool
     QSize framesSize_;
     QPoint framesAt_;
     int topFrame_ = design::FrameCount - 1;  // each new subsurface goes on top
     bool restack_ = false;
+    int shownFrame_ = -1;  // with viewports, the frame above the ground
+    std::vector<std::unique_ptr<GlowSurface>> glows_;
+    GlowSurface* shownGlow_ = nullptr;
+    bool reference_ = false;  // composed whole, until the next Show or Resize
     int scale_ = 1;
     QPoint origin_{-1, -1};
     QSize size_;
