@@ -105,6 +105,22 @@ TEST_F(WaylandPictureTest, NothingOfTheStageShowsBeyondTheClientArea) {
     }
 }
 
+// A jump ordered at once, while the sprite box still reaches past the
+// client area's left edge: the crouch there, then the arc up past the top
+// edge, each tick moving from one cut of the box to the next.
+TEST_F(WaylandPictureTest, JumpAcrossTheLeftAndTopEdgesShowsWhatAFullRepaintDraws) {
+    form->Click(design::MenuItem::Jump);
+    bool pastLeft = false, pastTop = false;
+    for (int tick = 0; tick < 22; ++tick) {
+        Tick();
+        pastLeft |= form->stage().Mekkoro.Left < 0;
+        pastTop |= form->stage().Mekkoro.Top < 0;
+        const QImage shown = OnScreen();
+        ASSERT_EQ(shown, FullRepaint()) << "tick " << tick;
+    }
+    EXPECT_TRUE(pastLeft && pastTop) << "the box reached past both edges";
+}
+
 // A window that covers ours while the stage moves on: uncovered, ours
 // shows the latest scene at once. (weston gives a client no way to be
 // restored once minimised, so covering stands in for it.)

@@ -591,18 +591,23 @@ private:
     // box inside the client area; the others wait beneath the opaque
     // ground, cut to one pixel at its corner, so that none of them shows
     // or reaches past it. Then a tick moves and cuts at most the frame it
-    // leaves and the one it shows, and attaches nothing.
-    void HoldFrames(QSize size) {
-        if (framesSize_ == size) return;
+    // leaves and the one it shows, and attaches nothing. The buffers are
+    // the whole slots, black beyond the frame, so that a box a pixel
+    // larger where it is rounded still fits.
+    // A surface is committed once per tick: weston checks a cut against
+    // the buffer the surface shows, not one waiting for the ground's
+    // commit.
+    void HoldFrames(int shown) {
+        if (framesSize_ == slot_) return;
         for (int f = 0; f < design::FrameCount; ++f) {
             FrameSurface& frame = FrameAt(f);
-            wl_surface_attach(frame.Surface, FrameBufferOf(f, size), 0, 0);
-            wl_surface_damage_buffer(frame.Surface, 0, 0, size.width(), size.height());
+            wl_surface_attach(frame.Surface, FrameBufferOf(f, slot_), 0, 0);
+            wl_surface_damage_buffer(frame.Surface, 0, 0, slot_.width(), slot_.height());
             frame.At = QPoint(INT_MIN, INT_MIN);
             frame.Cut = QRect();
-            Tuck(frame);
+            if (f != shown) Tuck(frame);  // the shown one is cut by the caller
         }
-        framesSize_ = size;
+        framesSize_ = slot_;
         shownFrame_ = -1;
     }
     void Tuck(FrameSurface& frame) {
@@ -628,7 +633,7 @@ private:
         }
     }
     void CutFrame(int k, const QRect& box, const QRect& visible) {
-        HoldFrames(box.size());
+        HoldFrames(k);
         const bool raised = k != shownFrame_;
         if (raised) {
             if (shownFrame_ >= 0) Tuck(FrameAt(shownFrame_));
@@ -656,13 +661,9 @@ private:
         for (const auto& glow : glows_)
             if (glow->Oval == oval.size() && glow->Offset == offset) return glow.get();
         if (glows_.size() >= 8) return nullptr;
+        // Shown as soon as it is made: its first commit is its first cut.
         auto glow = std::make_unique<GlowSurface>(globals_, ground_, oval, scale_, fill_);
         if (!glow->Ok()) return nullptr;
-        wl_subsurface_place_below(glow->Subsurface, ground_);
-        CutTo(glow->Viewport, QRect(0, 0, 1, 1));
-        glow->At = QPoint(0, 0);
-        glow->Cut = QRect(0, 0, scale_, scale_);
-        wl_surface_commit(glow->Surface);
         glows_.push_back(std::move(glow));
         return glows_.back().get();
     }
