@@ -92,6 +92,11 @@ struct Globals {
     wl_subcompositor* Subcompositor = nullptr;
     wl_shm* Shm = nullptr;
     wp_viewporter* Viewporter = nullptr;  // none where the stage must compose
+    // sway 1.7 (wlroots 0.15) drawing with pixman shows a cut surface from
+    // its buffer's corner, whatever the source's offset; its renderer
+    // cannot be asked for, so wlroots' compositors (known by a global of
+    // theirs) get the composed way.
+    bool Wlroots = false;
 };
 
 // MEKKORO_STAGE_COMPOSES set to anything but empty leaves the viewporter
@@ -106,6 +111,7 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
             std::uint32_t version) {
     auto* globals = static_cast<Globals*>(data);
     // Version 4 of the compositor's surfaces takes damage in buffer pixels.
+    if (std::strcmp(interface, "zwlr_screencopy_manager_v1") == 0) globals->Wlroots = true;
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4 &&
         globals->Compositor == nullptr) {
         globals->Compositor = static_cast<wl_compositor*>(
@@ -798,6 +804,14 @@ private:
             }
             buffer.Busy = true;
         }
+        if (spriteChanged && !groundDirty_) {
+            // Not every compositor repaints where a subsurface moved, was
+            // restacked or recut: the ground is damaged at the box's old
+            // and new places (damage alone brings nothing back).
+            for (const QRect& box : {shown_.Sprite & area, visible})
+                if (!box.isEmpty())
+                    wl_surface_damage_buffer(ground_, box.x(), box.y(), box.width(), box.height());
+        }
 
         if (spriteChanged) {
             if (cut) {
@@ -934,6 +948,10 @@ std::unique_ptr<WaylandStage> WaylandStage::Create(const StageColours& colours) 
         wl_proxy_wrapper_destroy(wrapper);
         wl_event_queue_destroy(queue);
         return nullptr;
+    }
+    if (globals.Wlroots && globals.Viewporter != nullptr) {
+        DestroyViewporter(globals.Viewporter);
+        globals.Viewporter = nullptr;
     }
     return std::make_unique<CompositorStage>(display, queue, wrapper, registry, globals, colours);
 }
