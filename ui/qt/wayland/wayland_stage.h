@@ -8,9 +8,11 @@
 // clock boxes it draws there as ever lie in front of the stage and stay
 // real text boxes, and the stage shows through everywhere else. The ten
 // frames are shared-memory buffers made once, each held by a surface of
-// its own; a walking tick only moves them and puts the one it shows on
-// top. Qt knows nothing of these surfaces; their events come to a queue
-// of our own, so that Qt's dispatching is left alone.
+// its own; a tick only moves them and shows one, cut to the client area
+// by the compositor's viewports where it has them, and the glow has
+// surfaces of its own too, so that a tick attaches no buffer. Qt knows
+// nothing of these surfaces; their events come to a queue of our own, so
+// that Qt's dispatching is left alone.
 
 #include <QImage>
 #include <QSize>
@@ -33,8 +35,9 @@ public:
     // not wayland or the compositor lacks one of them, and nothing when
     // the environment has MEKKORO_QT_PAINTS_STAGE set to anything but
     // empty (a test's way to see Qt's painting on a compositor that could
-    // do the rest). Made before the window is first shown, which must
-    // then be translucent.
+    // do the rest). MEKKORO_STAGE_COMPOSES set likewise leaves the
+    // compositor's viewports unused, as where it has none. Made before the
+    // window is first shown, which must then be translucent.
     static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
     virtual ~WaylandStage() = default;
 
@@ -55,7 +58,9 @@ public:
     // Brings the surfaces up to date with `scene`, in device pixels of the
     // client area; sends nothing when nothing changed.
     virtual void Show(const DeviceScene& scene) = 0;
-    // Sends everything again, whole.
+    // Sends everything again, the sprite box composed whole whatever the
+    // compositor could do: the picture a full repaint draws, which stays
+    // until the next Show or Resize.
     virtual void Redraw() = 0;
 
     // For tests: waits until the compositor has dealt with every request
