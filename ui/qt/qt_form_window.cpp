@@ -38,6 +38,7 @@
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
 #include "ui/qt/x11/x11_stage.h"
+#include "ui/qt/wayland/clock_box_copies.h"
 #include "ui/qt/wayland/wayland_stage.h"
 
 #ifdef MEKKORO_HAVE_XCB
@@ -268,6 +269,7 @@ QtFormWindow::~QtFormWindow() {
     timer2_.stop();
     form_ = nullptr;
     xstage_.reset();
+    boxCopies_.reset();
     wstage_.reset();
     delete window_;
 }
@@ -280,9 +282,6 @@ void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) 
     xstage_ = X11Stage::Create(*client_, colours);
     if (xstage_ == nullptr && OnWayland()) wstage_ = WaylandStage::Create(colours);
     if (wstage_ != nullptr) {
-        // The stage lies beneath the window's surface: Qt leaves the client
-        // area clear, which the window's format must allow.
-        window_->setAttribute(Qt::WA_TranslucentBackground);
         stageFrames_ = std::move(images);
         stageSprite_ = sprite;
         return;
@@ -404,6 +403,16 @@ void QtFormWindow::UseCompositorOrQt() {
     client_->LeaveToServer();
     sprite_->LeaveToServer();
     wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
+    // The stage lies in front of the clock boxes Qt paints: copies of them
+    // lie in front of it.
+    boxCopies_ = std::make_unique<ClockBoxCopies>(
+        *window_, *client_, *date_, *time_,
+        [this](design::ClockBox box, const QImage& picture, QPoint at) {
+            if (wstage_ != nullptr) wstage_->ShowClockBox(box, picture, at);
+        });
+    // Each repaint of a box is copied once it has reached the backing store.
+    date_->update();
+    time_->update();
     // As on X11: the window is shown before the frames are sent.
     QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
         wstage_->Upload(stageFrames_, sprite);

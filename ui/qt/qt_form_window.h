@@ -34,6 +34,7 @@ class QWidget;
 namespace mekkoro::qt {
 
 class ClientArea;
+class ClockBoxCopies;
 class ClockBoxEdit;
 class ClientFrame;
 class SpriteBox;
@@ -151,6 +152,8 @@ private:
     std::optional<Scene> waitingScene_;  // shown before then
     std::unique_ptr<X11Stage> xstage_;
     std::unique_ptr<WaylandStage> wstage_;
+    // Copies of the clock boxes in front of the Wayland stage.
+    std::unique_ptr<ClockBoxCopies> boxCopies_;
     std::array<QImage, design::FrameCount> stageFrames_;  // until the Wayland stage is placed
     QSize stageSprite_;
     ClientFrame* ownFrame_ = nullptr;  // the window's own, where it draws one

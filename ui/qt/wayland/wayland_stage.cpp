@@ -241,6 +241,14 @@ public:
             if (frame.Subsurface != nullptr) wl_subsurface_destroy(frame.Subsurface);
             if (frame.Surface != nullptr) wl_surface_destroy(frame.Surface);
         }
+        for (BoxCopy& copy : boxes_) {
+            Forget(copy.Stale);
+            for (Reused& buffer : copy.Buffers)
+                if (buffer.Buffer != nullptr) wl_buffer_destroy(buffer.Buffer);
+            copy.Storage.reset();
+            if (copy.Subsurface != nullptr) wl_subsurface_destroy(copy.Subsurface);
+            if (copy.Surface != nullptr) wl_surface_destroy(copy.Surface);
+        }
         if (spriteSub_ != nullptr) wl_subsurface_destroy(spriteSub_);
         if (sprite_ != nullptr) wl_surface_destroy(sprite_);
         if (groundSub_ != nullptr) wl_subsurface_destroy(groundSub_);
@@ -285,11 +293,20 @@ public:
             // Opaque: the compositor draws nothing of what they cover.
             wl_surface_set_opaque_region(frame.Surface, all);
         }
-        wl_region_destroy(all);
-        // Beneath the window's surface, whose menu bar and clock boxes lie
-        // in front; its own commits show at once, not with Qt's.
-        wl_subsurface_place_below(groundSub_, parent);
+        // In front of the window's surface, which is opaque, so that the
+        // compositor blends nothing over the stage; its own commits show
+        // at once, not with Qt's.
+        wl_subsurface_place_above(groundSub_, parent);
         wl_subsurface_set_desync(groundSub_);
+        // The copies of the clock boxes, made last, lie in front of all
+        // else on the ground: every later surface there is put beneath
+        // them (just above a frame, or below the ground) before it shows.
+        for (BoxCopy& copy : boxes_) {
+            copy.Surface = wl_compositor_create_surface(globals_.Compositor);
+            copy.Subsurface = wl_subcompositor_get_subsurface(globals_.Subcompositor, copy.Surface, ground_);
+            wl_surface_set_opaque_region(copy.Surface, all);
+        }
+        wl_region_destroy(all);
         // Clicks and keys stay the window's.
         wl_region* none = wl_compositor_create_region(globals_.Compositor);
         wl_surface_set_input_region(ground_, none);
@@ -297,6 +314,10 @@ public:
         for (FrameSurface& frame : frameSurfaces_) {
             wl_surface_set_input_region(frame.Surface, none);
             wl_surface_set_buffer_scale(frame.Surface, scale_);
+        }
+        for (BoxCopy& copy : boxes_) {
+            wl_surface_set_input_region(copy.Surface, none);
+            wl_surface_set_buffer_scale(copy.Surface, scale_);
         }
         wl_region_destroy(none);
         wl_surface_set_buffer_scale(ground_, scale_);
@@ -344,6 +365,7 @@ public:
             wl_surface_set_buffer_scale(ground_, scale_);
             wl_surface_set_buffer_scale(sprite_, scale_);
             for (FrameSurface& frame : frameSurfaces_) wl_surface_set_buffer_scale(frame.Surface, scale_);
+            for (BoxCopy& copy : boxes_) wl_surface_set_buffer_scale(copy.Surface, scale_);
             // Cuts are in surface coordinates: the frames are cut afresh,
             // and the glows drawn again at their new sizes.
             framesSize_ = QSize();
@@ -369,8 +391,21 @@ public:
         Bring();
     }
 
+    void ShowClockBox(design::ClockBox box, const QImage& picture, QPoint at) override {
+        if (ground_ == nullptr) return;
+        wl_display_dispatch_queue_pending(display_, queue_);
+        BoxCopy& copy = boxes_[box == design::ClockBox::Date ? 0 : 1];
+        copy.Picture = picture;
+        copy.At = at;
+        copy.Waiting = true;
+        SendBox(copy);
+        wl_display_flush(display_);
+    }
+
     void Show(const DeviceScene& scene) override {
         wl_display_dispatch_queue_pending(display_, queue_);
+        for (BoxCopy& copy : boxes_)
+            if (copy.Waiting) SendBox(copy);
         Ordinary();
         Stage stage;
         stage.Frame = scene.Frame;
@@ -404,7 +439,9 @@ public:
         wl_display_flush(display_);
         wl_display_roundtrip_queue(display_, queue_);
         // What waited for a buffer the compositor has let go of since.
-        if (latest_ != shown_ || groundDirty_ || spriteDirty_) {
+        if (latest_ != shown_ || groundDirty_ || spriteDirty_ || boxes_[0].Waiting || boxes_[1].Waiting) {
+            for (BoxCopy& copy : boxes_)
+                if (copy.Waiting) SendBox(copy);
             Bring();
             wl_display_roundtrip_queue(display_, queue_);
         }
@@ -429,6 +466,20 @@ private:
         wp_viewport* Viewport = nullptr;
         QPoint At;   // where it stands on the ground, and the part of its
         QRect Cut;   // buffer it shows, in device pixels
+    };
+
+    // A copy of a clock box on a surface of its own, with two buffers.
+    struct BoxCopy {
+        wl_surface* Surface = nullptr;
+        wl_subsurface* Subsurface = nullptr;
+        std::unique_ptr<Pool> Storage;
+        std::array<Reused, 2> Buffers{};
+        std::vector<wl_buffer*> Stale;
+        QSize Size;
+        QImage Picture;  // the latest; null hides the copy
+        QPoint At;       // in the client area, device pixels
+        bool Waiting = false;  // for a buffer the compositor has let go of
+        bool Mapped = false;
     };
 
     struct FrameBuffer {
@@ -748,6 +799,55 @@ private:
     // it. Anywhere else the box is composed into a buffer of its own,
     // clear where it leaves the client area (subsurfaces are not cut to
     // their parent: beyond the window nothing would hide it).
+    // A box's copy, on its own: two buffers in turn, made again when its
+    // size changes; while the compositor holds both, it waits for the
+    // next tick. It shows with the ground's commit.
+    void SendBox(BoxCopy& copy) {
+        if (copy.Picture.isNull()) {
+            if (copy.Mapped) {
+                wl_surface_attach(copy.Surface, nullptr, 0, 0);
+                wl_surface_commit(copy.Surface);
+                wl_surface_commit(ground_);
+                copy.Mapped = false;
+            }
+            copy.Waiting = false;
+            return;
+        }
+        const QSize size = copy.Picture.size();
+        if (size != copy.Size) {
+            const std::size_t bytes = static_cast<std::size_t>(size.width()) * 4 *
+                                      static_cast<std::size_t>(size.height());
+            auto pool = std::make_unique<Pool>(globals_.Shm, 2 * bytes);
+            if (!pool->Ok()) return;
+            Retire(copy.Buffers, copy.Stale);
+            for (std::size_t i = 0; i < copy.Buffers.size(); ++i) {
+                copy.Buffers[i].Buffer = pool->Buffer(i * bytes, size, size.width() * 4);
+                wl_buffer_add_listener(copy.Buffers[i].Buffer, &ReleaseListener, &copy.Buffers[i]);
+            }
+            copy.Storage = std::move(pool);
+            copy.Size = size;
+        }
+        const int free = Free(copy.Buffers);
+        if (free < 0) return;
+        const std::size_t offset = static_cast<std::size_t>(free) * 4 *
+                                   static_cast<std::size_t>(size.width()) *
+                                   static_cast<std::size_t>(size.height());
+        const int bytes = size.width() * 4;
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(copy.Storage->At(offset + static_cast<std::size_t>(y) * bytes),
+                        copy.Picture.constScanLine(y), static_cast<std::size_t>(bytes));
+        Reused& buffer = copy.Buffers[static_cast<std::size_t>(free)];
+        buffer.Busy = true;
+        wl_surface_attach(copy.Surface, buffer.Buffer, 0, 0);
+        wl_surface_damage_buffer(copy.Surface, 0, 0, size.width(), size.height());
+        wl_subsurface_set_position(copy.Subsurface, copy.At.x() / scale_, copy.At.y() / scale_);
+        wl_surface_commit(copy.Surface);
+        wl_surface_commit(ground_);
+        copy.Mapped = true;
+        Forget(copy.Stale);
+        copy.Waiting = false;
+    }
+
     void Bring() {
         if (ground_ == nullptr || size_.isEmpty() || groundSize_.isEmpty()) return;
         const QRect area(QPoint(0, 0), size_);
@@ -887,6 +987,7 @@ private:
     wl_subsurface* groundSub_ = nullptr;
     wl_subsurface* spriteSub_ = nullptr;
     std::array<FrameSurface, design::FrameCount> frameSurfaces_{};
+    std::array<BoxCopy, 2> boxes_{};
     bool framesHeld_ = false;  // they hold buffers, of this size, from this pool
     QSize framesSize_;
     QPoint framesAt_;

@@ -2,17 +2,18 @@
 
 // The stage shown by the compositor: on the wayland platform the black
 // client area with the beam is a surface of our own, a subsurface placed
-// beneath the window's own surface, and the sprite box with its glow lies
-// on subsurfaces of that one. Qt leaves the client area of the window's
-// surface clear (the window is translucent), so that the menu bar and the
-// clock boxes it draws there as ever lie in front of the stage and stay
-// real text boxes, and the stage shows through everywhere else. The ten
-// frames are shared-memory buffers made once, each held by a surface of
-// its own; a tick only moves them and shows one, cut to the client area
-// by the compositor's viewports where it has them, and the glow has
-// surfaces of its own too, so that a tick attaches no buffer. Qt knows
-// nothing of these surfaces; their events come to a queue of our own, so
-// that Qt's dispatching is left alone.
+// in front of the window's own surface over the client area, and the
+// sprite box with its glow lies on subsurfaces of that one. The window
+// stays opaque, so that the compositor blends nothing over the stage. Qt
+// still paints the clock boxes into the window, where they stay real text
+// boxes with focus and typing; what shows of them is a copy of their
+// pixels on surfaces of ours in front of the stage. The ten frames are
+// shared-memory buffers made once, each held by a surface of its own; a
+// tick only moves them and shows one, cut to the client area by the
+// compositor's viewports where it has them, and the glow has surfaces of
+// its own too, so that a tick attaches no buffer. Qt knows nothing of
+// these surfaces; their events come to a queue of our own, so that Qt's
+// dispatching is left alone.
 
 #include <QImage>
 #include <QSize>
@@ -37,7 +38,7 @@ public:
     // empty (a test's way to see Qt's painting on a compositor that could
     // do the rest). MEKKORO_STAGE_COMPOSES set likewise leaves the
     // compositor's viewports unused, as where it has none. Made before the
-    // window is first shown, which must then be translucent.
+    // window is first shown.
     static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
     virtual ~WaylandStage() = default;
 
@@ -58,6 +59,9 @@ public:
     // Brings the surfaces up to date with `scene`, in device pixels of the
     // client area; sends nothing when nothing changed.
     virtual void Show(const DeviceScene& scene) = 0;
+    // A copy of a clock box in front of the stage: `picture` in device
+    // pixels, or null to hide it, its top-left at `at` in the client area.
+    virtual void ShowClockBox(design::ClockBox box, const QImage& picture, QPoint at) = 0;
     // Sends everything again, the sprite box composed whole whatever the
     // compositor could do: the picture a full repaint draws, which stays
     // until the next Show or Resize.

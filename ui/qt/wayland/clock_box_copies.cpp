@@ -1,0 +1,75 @@
+#include "ui/qt/wayland/clock_box_copies.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <qpa/qplatformbackingstore.h>
+
+#include <utility>
+
+#include "ui/device_scene.h"
+
+namespace mekkoro::qt {
+
+ClockBoxCopies::ClockBoxCopies(QWidget& window, QWidget& client, QWidget& date, QWidget& time,
+                               Copied copied)
+    : window_(window), client_(client), date_(date), time_(time),
+      copied_(std::move(copied)) {
+    date_.installEventFilter(this);
+    time_.installEventFilter(this);
+}
+
+bool ClockBoxCopies::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        Queue(watched == &date_ ? design::ClockBox::Date : design::ClockBox::Time);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ClockBoxCopies::Queue(design::ClockBox box) {
+    bool& queued = queued_[box == design::ClockBox::Date ? 0 : 1];
+    if (queued) return;
+    queued = true;
+    // The paint has reached the backing store only once this event is
+    // done.
+    QTimer::singleShot(0, this, [this, box] { Copy(box); });
+}
+
+QWidget& ClockBoxCopies::BoxWidget(design::ClockBox box) const {
+    return box == design::ClockBox::Date ? date_ : time_;
+}
+
+void ClockBoxCopies::Copy(design::ClockBox box) {
+    queued_[box == design::ClockBox::Date ? 0 : 1] = false;
+    QWidget& widget = BoxWidget(box);
+    // Qt shows only the part inside the client area.
+    const QRect shown = widget.isVisible() ? widget.geometry() & client_.rect() : QRect();
+    if (shown.isEmpty()) {
+        copied_(box, QImage(), QPoint());
+        return;
+    }
+    QBackingStore* store = window_.backingStore();
+    if (store == nullptr || store->handle() == nullptr) return;
+    const QImage all = store->handle()->toImage();
+    if (all.isNull()) return;
+    const qreal ratio = window_.devicePixelRatioF();
+    const QPoint client = client_.mapTo(&window_, QPoint(0, 0));
+    const QPoint clientDevice(ToDevice(client.x(), ratio), ToDevice(client.y(), ratio));
+    const QPoint topLeft = client + shown.topLeft();
+    const QPoint bottomRight = topLeft + QPoint(shown.width(), shown.height());
+    const QRect device(QPoint(ToDevice(topLeft.x(), ratio), ToDevice(topLeft.y(), ratio)),
+                       QPoint(ToDevice(bottomRight.x(), ratio) - 1, ToDevice(bottomRight.y(), ratio) - 1));
+    if (!all.rect().contains(device)) return;
+    copied_(box, all.copy(device).convertToFormat(QImage::Format_RGB32), device.topLeft() - clientDevice);
+}
+
+}  // namespace mekkoro::qt
