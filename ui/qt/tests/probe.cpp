@@ -8,6 +8,11 @@
 //   report          prints one line of window and walker state (menuwidth:
 //                   what the menu bar needs to show every item)
 //   hold            stops Timer1 (later ticks only by "tick")
+//   freeze          stops Timer1 and Timer2: the clock boxes keep their texts
+//   settle          where the compositor shows the stage, waits until it
+//                   has dealt with everything sent so far
+//   redraw          where the compositor shows the stage, sends all of it
+//                   again, whole, and waits until it is shown
 //   tick N          runs N Timer1 ticks
 //   click NAME      chooses a menu item (mnu_Bigger ...) as a click does;
 //                   a greyed one is not chosen
@@ -46,6 +51,7 @@
 #include "ui/qt/application_setup.h"
 #include "ui/qt/session_end.h"
 #include "ui/qt/tests/test_window.h"
+#include "ui/qt/wayland/wayland_stage.h"
 
 namespace {
 
@@ -61,6 +67,7 @@ class ProbeWindow final : public mekkoro::qt::QtFormWindow {
 public:
     using QtFormWindow::OnTimer1;
     using QtFormWindow::Timer1;
+    using QtFormWindow::Timer2;
 };
 
 // Prints when a watched widget has first been painted; the stamp is taken
@@ -172,6 +179,18 @@ int main(int argc, char** argv) {
             } else if (line == "hold") {
                 window.Timer1().stop();
                 std::printf("held\n");
+                std::fflush(stdout);
+            } else if (line == "freeze") {
+                window.Timer1().stop();
+                window.Timer2().stop();
+                std::printf("frozen\n");
+                std::fflush(stdout);
+            } else if (line == "settle" || line == "redraw") {
+                if (mekkoro::qt::WaylandStage* stage = window.CompositorStage()) {
+                    if (line == "redraw") stage->Redraw();
+                    stage->Settle();
+                }
+                std::printf("%s\n", line == "redraw" ? "redrawn" : "settled");
                 std::fflush(stdout);
             } else if (line.rfind("tick ", 0) == 0) {
                 for (int n = std::stoi(line.substr(5)); n > 0; --n) window.OnTimer1();

@@ -3,7 +3,9 @@
 floating window from being maximised: the window draws no frame of its
 own, the maximised level still fills the output's usable area (and never
 leaves the window smaller than level 1), and the normal levels keep their
-sizes (within the window: sway's frame comes on top). sway runs headless
+sizes (within the window: sway's frame comes on top); and every tick
+leaves on the output what a whole repaint shows, nothing of where the
+robot was. sway runs headless
 with pixman, as an unprivileged user since it will not run as root; the
 probe runs as that user from a copy it can reach.
 
@@ -75,6 +77,38 @@ def levels(probe, sway):
     check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
 
 
+def floated(probe, sway):
+    """Waits until sway has floated the window at its start size."""
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        given = sway.floating_size("メッコロ")
+        if given and probe.report()["outer"] == "%dx%d" % given:
+            return given
+        time.sleep(0.1)
+    return None
+
+
+def stays_whole(probe, sway):
+    """sway repaints only what it is told has changed: each tick must tell
+    it everything that did, or pieces of an earlier frame stay behind."""
+    probe.expect("ready")
+    probe.command("freeze", "frozen")
+    check(floated(probe, sway) is not None, "sway floats the window")
+    stale = []
+    for n in range(1, 41):
+        probe.command("tick 1", "ticked")
+        probe.command("settle", "settled")
+        time.sleep(0.15)
+        shown = sway.shot("HEADLESS-1")
+        probe.command("redraw", "redrawn")
+        time.sleep(0.15)
+        if sway.shot("HEADLESS-1").rgb != shown.rgb:
+            stale.append(n)
+    check(not stale, "each tick shows what a whole repaint shows (not after ticks %s)" % stale)
+    code = probe.quit(timeout=10)
+    check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -98,11 +132,12 @@ def main():
             shutil.copy(args.probe, probe_copy)
             os.chmod(probe_copy, 0o755)
             with wlharness.SwaySession(uid, *OUTPUT, floating="メッコロ") as sway:
-                probe = Probe(probe_copy, sway.env, preexec_fn=sway.demote)
-                try:
-                    levels(probe, sway)
-                finally:
-                    probe.stop()
+                for steps in (levels, stays_whole):
+                    probe = Probe(probe_copy, sway.env, preexec_fn=sway.demote)
+                    try:
+                        steps(probe, sway)
+                    finally:
+                        probe.stop()
                 if failures:
                     print("sway said: %s" % sway.said()[-1200:])
                     print("probe said: %s" % probe.stderr()[-1200:])
