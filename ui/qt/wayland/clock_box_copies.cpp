@@ -53,8 +53,10 @@ void ClockBoxCopies::Copy(design::ClockBox box) {
     QWidget& widget = BoxWidget(box);
     // Qt shows only the part inside the client area.
     const QRect shown = widget.isVisible() ? widget.geometry() & client_.rect() : QRect();
+    Sent& sent = sent_[box == design::ClockBox::Date ? 0 : 1];
     if (shown.isEmpty()) {
-        copied_(box, QImage(), QPoint());
+        if (!sent.Picture.isNull()) copied_(box, QImage(), QPoint());
+        sent = {};
         return;
     }
     QBackingStore* store = window_.backingStore();
@@ -69,7 +71,13 @@ void ClockBoxCopies::Copy(design::ClockBox box) {
     const QRect device(QPoint(ToDevice(topLeft.x(), ratio), ToDevice(topLeft.y(), ratio)),
                        QPoint(ToDevice(bottomRight.x(), ratio) - 1, ToDevice(bottomRight.y(), ratio) - 1));
     if (!all.rect().contains(device)) return;
-    copied_(box, all.copy(device).convertToFormat(QImage::Format_RGB32), device.topLeft() - clientDevice);
+    // A box repaints more often than it changes (the time box renders
+    // each new second once for itself, then paints it): only a change goes.
+    QImage picture = all.copy(device).convertToFormat(QImage::Format_RGB32);
+    const QPoint at = device.topLeft() - clientDevice;
+    if (picture == sent.Picture && at == sent.At) return;
+    sent = {picture, at};
+    copied_(box, picture, at);
 }
 
 }  // namespace mekkoro::qt

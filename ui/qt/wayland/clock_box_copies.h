@@ -43,6 +43,12 @@ private:
     QWidget& time_;
     Copied copied_;
     bool queued_[2] = {false, false};
+    // What went last, for each box.
+    struct Sent {
+        QImage Picture;
+        QPoint At;
+    };
+    Sent sent_[2];
 };
 
 }  // namespace mekkoro::qt
