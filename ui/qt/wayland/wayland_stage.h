@@ -42,7 +42,7 @@ public:
     static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
     virtual ~WaylandStage() = default;
 
-    // Puts the stage beneath the surface of `client`'s window, once that
+    // Puts the stage in front of the surface of `client`'s window, once that
     // is shown, with a sprite box of `sprite` device pixels; false where
     // the window has no surface or its scale cannot be met exactly.
     virtual bool Place(QWidget& client, QSize sprite) = 0;
