@@ -21,13 +21,16 @@ ClockBoxCopies::ClockBoxCopies(QWidget& window, QWidget& client, QWidget& date, 
 }
 
 bool ClockBoxCopies::eventFilter(QObject* watched, QEvent* event) {
+    const int which = watched == &date_ ? 0 : 1;
     switch (event->type()) {
     case QEvent::Paint:
+        painted_[which] = true;
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        Queue(watched == &date_ ? design::ClockBox::Date : design::ClockBox::Time);
+        Queue(which == 0 ? design::ClockBox::Date : design::ClockBox::Time);
         break;
     default:
         break;
@@ -59,6 +62,8 @@ void ClockBoxCopies::Copy(design::ClockBox box) {
         sent = {};
         return;
     }
+    // Before its first paint the backing store may have no picture at all.
+    if (!painted_[box == design::ClockBox::Date ? 0 : 1]) return;
     QBackingStore* store = window_.backingStore();
     if (store == nullptr || store->handle() == nullptr) return;
     const QImage all = store->handle()->toImage();

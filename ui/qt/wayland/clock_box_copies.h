@@ -43,6 +43,7 @@ private:
     QWidget& time_;
     Copied copied_;
     bool queued_[2] = {false, false};
+    bool painted_[2] = {false, false};
     // What went last, for each box.
     struct Sent {
         QImage Picture;
