@@ -269,10 +269,13 @@ WANTED = ("wl_subcompositor", "wl_shm", "wp_viewporter", "wp_single_pixel_buffer
 
 def protocols(log):
     """From a WAYLAND_DEBUG=1 log of the program: the globals of WANTED the
-    compositor offers, whether the stage made its subsurfaces, and the
-    decoration mode the compositor chose (None where it offers none)."""
+    compositor offers, whether the stage made its subsurfaces and cut any
+    with a viewport, and the decoration mode the compositor chose (None
+    where it offers none)."""
     offered = set(re.findall(r'wl_registry@\d+\.global\(\d+, "(\w+)", \d+\)', log))
     modes = re.findall(r"zxdg_toplevel_decoration_v1@\d+\.configure\((\d)\)", log)
     mode = {"1": "client-side", "2": "server-side"}.get(modes[-1]) if modes else None
     stage = re.search(r"-> wl_subcompositor@\d+\.get_subsurface", log) is not None
-    return {"offered": [w for w in WANTED if w in offered], "stage": stage, "decoration": mode}
+    cut = re.search(r"-> wp_viewport@\d+\.set_source", log) is not None
+    return {"offered": [w for w in WANTED if w in offered], "stage": stage, "cut": cut,
+            "decoration": mode}

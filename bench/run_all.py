@@ -288,7 +288,9 @@ def look_at(name, session, program, shots):
            {"server-side": "server-side (the compositor's frame)",
             "client-side": "client-side (the window's own frame)",
             None: "not offered (the window's own frame)"}[found["decoration"]],
-           "taken (subsurfaces made)" if found["stage"] else "not taken: Qt paints it",
+           ("taken (subsurfaces made, %s)" % ("frames cut by viewports" if found["cut"] else
+                                             "the box composed at the edges")
+            if found["stage"] else "not taken: Qt paints it"),
            "; picture %s" % shot if shot else ""))
 
 
