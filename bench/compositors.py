@@ -79,16 +79,9 @@ class Session:
         self.preexec = None
         self.xvfb = None
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+    # Starts in _start, and whatever happens stops in close.
+    __enter__ = xh.XSession.__enter__
+    __exit__ = xh.XSession.__exit__
 
     def xvfb_pids(self):
         return [self.xvfb.pid] if self.xvfb is not None else []

@@ -22,6 +22,16 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 figures = {}
 
 
+def stop(proc):
+    """Ends a program started for a measurement, by force if it will not go."""
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def say(text=""):
     print(text, flush=True)
 
@@ -243,12 +253,7 @@ def run_on(session, program, extra, seconds):
         # session may start helpers of its own.
         return watch(proc.pid, session.server_pids(), seconds, session.xvfb_pids())
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def look_at(name, session, program, shots):
@@ -275,12 +280,7 @@ def look_at(name, session, program, shots):
                 if not session.shot(shot):
                     shot = None
         finally:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            stop(proc)
         log.seek(0)
         found = compositors.protocols(log.read())
     say("        offers %s; decoration %s; the stage %s%s"
@@ -387,12 +387,7 @@ def wayland_floor(build, seconds, rounds):
                     time.sleep(3)
                     runs[name].append(watch(proc.pid, [w.proc.pid], seconds))
                 finally:
-                    proc.terminate()
-                    try:
-                        proc.wait(10)
-                    except subprocess.TimeoutExpired:
-                        proc.kill()
-                        proc.wait()
+                    stop(proc)
     say("%-20s %8s %12s %11s" % ("", "CPU %", "wake-ups/min", "weston CPU %"))
     for name, samples in runs.items():
         m = {k: statistics.median(r[k] for r in samples) for k in ("cpu", "wakeups", "server")}
