@@ -14,6 +14,9 @@ import tempfile
 import time
 
 
+QT_WAYLAND_RACE = "wl_proxy_unref: Assertion `proxy->refcount > 0' failed"
+
+
 def main():
     tests = sys.argv[1]
     runtime = tempfile.mkdtemp(prefix="mekkoro-wl-")
@@ -48,6 +51,14 @@ def main():
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
         run = subprocess.run([tests, "--gtest_filter=HighDpi*"], env=env, capture_output=True,
                              text=True, timeout=120)
+        if run.returncode == -signal.SIGABRT and QT_WAYLAND_RACE in run.stderr:
+            # Qt 6.4's Wayland client now and then drops one of its own
+            # objects twice between its event threads, and libwayland
+            # aborts; that is not the window's doing, so once more.
+            print(run.stderr, file=sys.stderr)
+            print("Qt's Wayland client aborted in libwayland (%s): once more" % QT_WAYLAND_RACE)
+            run = subprocess.run([tests, "--gtest_filter=HighDpi*"], env=env, capture_output=True,
+                                 text=True, timeout=120)
         print(run.stdout)
         print(run.stderr, file=sys.stderr)
         if run.returncode != 0:
