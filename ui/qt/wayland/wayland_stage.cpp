@@ -531,16 +531,26 @@ private:
         return true;
     }
 
-    bool MakeGround(QSize size) {
+    // Two XRGB buffers of `size` taken in turn, in a pool of their own: the
+    // pool, with `slots` holding them and the ones they replace retired to
+    // `stale`; none, and the old ones kept, where there is no memory.
+    std::unique_ptr<Pool> MakeAlternating(QSize size, std::array<Reused, 2>& slots,
+                                          std::vector<wl_buffer*>& stale) const {
         const int stride = size.width() * 4;
         const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
         auto pool = std::make_unique<Pool>(globals_.Shm, 2 * bytes);
-        if (!pool->Ok()) return false;
-        Retire(grounds_, staleGround_);
-        for (std::size_t i = 0; i < grounds_.size(); ++i) {
-            grounds_[i].Buffer = pool->Buffer(i * bytes, size, stride);
-            wl_buffer_add_listener(grounds_[i].Buffer, &ReleaseListener, &grounds_[i]);
+        if (!pool->Ok()) return nullptr;
+        Retire(slots, stale);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            slots[i].Buffer = pool->Buffer(i * bytes, size, stride);
+            wl_buffer_add_listener(slots[i].Buffer, &ReleaseListener, &slots[i]);
         }
+        return pool;
+    }
+
+    bool MakeGround(QSize size) {
+        auto pool = MakeAlternating(size, grounds_, staleGround_);
+        if (pool == nullptr) return false;
         groundPool_ = std::move(pool);
         groundSize_ = size;
         groundDirty_ = true;
@@ -815,15 +825,8 @@ private:
         }
         const QSize size = copy.Picture.size();
         if (size != copy.Size) {
-            const std::size_t bytes = static_cast<std::size_t>(size.width()) * 4 *
-                                      static_cast<std::size_t>(size.height());
-            auto pool = std::make_unique<Pool>(globals_.Shm, 2 * bytes);
-            if (!pool->Ok()) return;
-            Retire(copy.Buffers, copy.Stale);
-            for (std::size_t i = 0; i < copy.Buffers.size(); ++i) {
-                copy.Buffers[i].Buffer = pool->Buffer(i * bytes, size, size.width() * 4);
-                wl_buffer_add_listener(copy.Buffers[i].Buffer, &ReleaseListener, &copy.Buffers[i]);
-            }
+            auto pool = MakeAlternating(size, copy.Buffers, copy.Stale);
+            if (pool == nullptr) return;
             copy.Storage = std::move(pool);
             copy.Size = size;
         }
