@@ -16,7 +16,6 @@ cannot run here (a tool it needs is missing).
 import argparse
 import calendar
 import glob
-import math
 import os
 import random
 import re
@@ -376,16 +375,14 @@ def case_time_zones(c):
 
         placed = []
         began = time.monotonic()
+        # Every fake clock is the real one moved by a whole number of
+        # seconds, so that all of them tick together however late a window
+        # comes up (a clock that starts at a given time starts when its
+        # process first asks, which a slow start makes seconds late).
+        now = int(time.time())
 
         def start(tz, epoch):
-            # Each fake clock starts when its process does, in whole
-            # seconds: each window is started on a whole second after the
-            # first and given the seconds passed, so all the clocks tick
-            # together however slowly the windows come up.
-            passed = math.ceil(time.monotonic() - began)
-            time.sleep(max(0.0, began + passed - time.monotonic()))
-            env = preload_env({"FAKETIME_FMT": "%s", "FAKETIME": "@%d" % (epoch + passed),
-                               "TZ": tz})
+            env = preload_env({"FAKETIME": "%+ds" % (epoch - now), "TZ": tz})
             # No window manager: each window is put in a place of its own,
             # so that no screenshot of one shows another.
             p = s.start([c.program], env_extra=env)
