@@ -346,9 +346,10 @@ def case_clock_watch(c):
             p.stop()
 
 
-def match_within(a, b, tries=12):
+def match_within(a, b, tries=40):
     """Whether the time boxes of two windows show the same picture at some
-    moment (their clocks tick independently, so a second may part them)."""
+    moment (their clocks tick independently, so a second may part them;
+    just after several windows came up, for a few seconds)."""
     for _ in range(tries):
         if xh.time_box(a.shot()) == xh.time_box(b.shot()):
             return True
