@@ -30,6 +30,10 @@ enum ProbeRequest : long long {
     // Ends the watch and answers one line: the moments looked at, how many
     // of them differed, and where the first difference lay.
     ProbeWatchReport = 7,
+    // The icons the window shows, its own or else its class's: the small
+    // one (caption) on the first line and the large one (task switcher) on
+    // the second, each as IconPixelsLine gives it.
+    ProbeShownIcons = 8,
 };
 
 enum ProbeWatchMoment : long long {
