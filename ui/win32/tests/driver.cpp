@@ -1166,27 +1166,34 @@ void CheckWindow(Context& c) {
     HMODULE module = LoadLibraryExW(c.Exe.c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     const std::vector<IconImage> images = module ? IconGroup(module) : std::vector<IconImage>{};
-    const auto shown = c.Hook->Ask(ProbeShownIcons);
-    const struct {
-        int Metric;
-        const char* Where;
-    } places[] = {{SM_CXSMICON, "caption"}, {SM_CXICON, "task switcher"}};
-    for (std::size_t i = 0; i < std::size(places); ++i) {
-        const int size = GetSystemMetricsForDpi(places[i].Metric, p.Dpi);
-        std::wstring expected;
-        for (const IconImage& image : images)
-            if (image.Width == size && image.Height == size && image.Data) {
-                HICON made = image.Make();
-                expected = IconPixelsLine(made);
-                if (made) DestroyIcon(made);
-            }
-        const std::wstring actual = shown && shown->size() > i ? (*shown)[i] : L"no answer";
-        Check(!expected.empty() && actual == expected,
-              std::string("the ") + places[i].Where + "'s icon is the group's own " +
-                  Narrow(SizeText(size, size)) + " image",
-              expected.empty() ? L"the group has no " + SizeText(size, size) + L" image; shown " + actual
-                               : L"shown " + actual + L", the image " + expected);
-    }
+    const auto checkShown = [&](const std::optional<std::vector<std::wstring>>& shown, UINT dpi,
+                                const std::string& when) {
+        const struct {
+            int Metric;
+            const char* Where;
+        } places[] = {{SM_CXSMICON, "caption"}, {SM_CXICON, "task switcher"}};
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            const int size = GetSystemMetricsForDpi(places[i].Metric, dpi);
+            std::wstring expected;
+            for (const IconImage& image : images)
+                if (image.Width == size && image.Height == size && image.Data) {
+                    HICON made = image.Make();
+                    expected = IconPixelsLine(made);
+                    if (made) DestroyIcon(made);
+                }
+            const std::wstring actual = shown && shown->size() > i ? (*shown)[i] : L"no answer";
+            Check(!expected.empty() && actual == expected,
+                  std::string("the ") + places[i].Where + "'s icon is the group's own " +
+                      Narrow(SizeText(size, size)) + " image" + when,
+                  expected.empty() ? L"the group has no " + SizeText(size, size) + L" image; shown " + actual
+                                   : L"shown " + actual + L", the image " + expected);
+        }
+    };
+    checkShown(c.Hook->Ask(ProbeShownIcons), p.Dpi, "");
+    // Moved onto a monitor of another resolution, the window follows it.
+    const UINT other = p.Dpi == 192 ? 96 : 192;
+    checkShown(c.Hook->Ask(ProbeDpiChange | static_cast<long long>(other) << 16), other,
+               " after a change to " + std::to_string(other) + " dpi");
     if (module) FreeLibrary(module);
 }
 

@@ -194,6 +194,16 @@ void Answer(HWND window, HWND reply, long long request) {
             break;
         }
         case ProbeIcons: text = IconLine(window); break;
+        case ProbeDpiChange: {
+            const UINT from = GetDpiForWindow(window), to = static_cast<UINT>(request >> 16);
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            RECT suggested{outer.left, outer.top,
+                           outer.left + MulDiv(outer.right - outer.left, static_cast<int>(to), static_cast<int>(from)),
+                           outer.top + MulDiv(outer.bottom - outer.top, static_cast<int>(to), static_cast<int>(from))};
+            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+            [[fallthrough]];
+        }
         case ProbeShownIcons:
             // The window's own icons where it set them, else the class's, as
             // the frame draws them.

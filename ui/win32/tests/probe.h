@@ -34,6 +34,10 @@ enum ProbeRequest : long long {
     // one (caption) on the first line and the large one (task switcher) on
     // the second, each as IconPixelsLine gives it.
     ProbeShownIcons = 8,
+    // Hands the window a WM_DPICHANGED to the dpi in the request's high
+    // word, as a move onto a monitor of that dpi does, its outer size
+    // scaled in proportion; then answers like ProbeShownIcons.
+    ProbeDpiChange = 9,
 };
 
 enum ProbeWatchMoment : long long {
