@@ -79,6 +79,8 @@ Win32Form::~Win32Form() {
     if (timeFont_) DeleteObject(timeFont_);
     if (dateBrush_) DeleteObject(dateBrush_);
     if (timeBrush_) DeleteObject(timeBrush_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+    if (bigIcon_) DestroyIcon(bigIcon_);
 }
 
 bool Win32Form::Create() {
@@ -202,6 +204,7 @@ void Win32Form::FitClientArea() {
 // children's places and sizes. The menu bar and frame follow by themselves.
 void Win32Form::ApplyDpi() {
     frames_.UseDpi(dpi_);
+    ShowIconsForDpi();
     if (dateFont_) DeleteObject(dateFont_);
     if (timeFont_) DeleteObject(timeFont_);
     dateFont_ = CreateClockFont(design::DateBox.Font, dpi_);
@@ -223,6 +226,25 @@ void Win32Form::ApplyDpi() {
     if (scene_) shown_ = DeviceSceneOf(*scene_, Scale());
     PlaceSpriteBox(shown_ ? shown_->Sprite : ToDevice(DesignPlace(design::SpriteBox), Scale()));
     RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// The icon group holds an image for each size the system shows from 100 %
+// to 200 %: the window takes the ones of its monitor's icon sizes, which the
+// class's pair (the system's dpi at start) need not be after a move.
+void Win32Form::ShowIconsForDpi() {
+    auto load = [&](int width, int height) {
+        return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MEKKORO), IMAGE_ICON,
+                                             GetSystemMetricsForDpi(width, dpi_),
+                                             GetSystemMetricsForDpi(height, dpi_), 0));
+    };
+    HICON caption = load(SM_CXSMICON, SM_CYSMICON);
+    HICON switcher = load(SM_CXICON, SM_CYICON);
+    SendMessageW(main_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(caption));
+    SendMessageW(main_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(switcher));
+    if (smallIcon_) DestroyIcon(smallIcon_);
+    if (bigIcon_) DestroyIcon(bigIcon_);
+    smallIcon_ = caption;
+    bigIcon_ = switcher;
 }
 
 void Win32Form::Show(int showCommand) {

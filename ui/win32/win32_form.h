@@ -62,6 +62,7 @@ private:
     bool CreateControls();
     void FitClientArea();
     void ApplyDpi();
+    void ShowIconsForDpi();
     void PaintStage(HDC target, const RECT& area) const;
     void PlaceSpriteBox(const DeviceRect& place);
     void OnCommand(unsigned id);
@@ -85,6 +86,8 @@ private:
     HFONT timeFont_ = nullptr;
     HBRUSH dateBrush_ = nullptr;
     HBRUSH timeBrush_ = nullptr;
+    HICON smallIcon_ = nullptr;  // the caption's, for dpi_
+    HICON bigIcon_ = nullptr;    // the task switcher's, for dpi_
     UINT dpi_ = 96;
 
     // Where Form1 last put the clock boxes, in stage pixels, so that a dpi

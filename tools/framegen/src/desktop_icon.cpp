@@ -5,6 +5,7 @@
 #include "vecmath.h"
 #include "walker/frames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -14,8 +15,8 @@ namespace framegen {
 
 namespace {
 
-// Every size divides the master evenly, so each icon pixel is the plain
-// mean of a whole block of master pixels.
+// Most sizes divide the master evenly; 20 and 40 take shares of the master
+// pixels on their edges.
 constexpr int kMaster = 768;
 constexpr int kSamplesPerAxis = 2;
 // The frame whose pose lends the head: the wide stance, lit like the walk.
@@ -78,27 +79,51 @@ void renderRows(const LitFrame& robot, const Camera& cam, std::vector<Sample>& o
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(saturate(v) * 255.0f)); }
 
+// The master columns (or rows) that icon pixel i of `size` covers, each
+// with the share of it that lies inside the pixel. Where the size divides
+// the master, every share is exactly 1 and a pixel is a plain block mean.
+struct Cover {
+    int from = 0;
+    std::vector<float> share;
+};
+
+Cover coverOf(int i, int size) {
+    // In units of 1/size of a master pixel, so that all of it is whole numbers.
+    const int start = i * kMaster, end = (i + 1) * kMaster;
+    Cover c;
+    c.from = start / size;
+    for (int u = c.from; u * size < end; ++u)
+        c.share.push_back(static_cast<float>(std::min((u + 1) * size, end) - std::max(u * size, start)) /
+                          static_cast<float>(size));
+    return c;
+}
+
 PngPicture reduce(const std::vector<Sample>& master, int size) {
-    const int block = kMaster / size;
-    const int perPixel = block * block * kSamplesPerAxis * kSamplesPerAxis;
+    const float perPixel = static_cast<float>(kMaster * kMaster * kSamplesPerAxis * kSamplesPerAxis) /
+                           static_cast<float>(size * size);
+    std::vector<Cover> covers;
+    for (int i = 0; i < size; ++i) covers.push_back(coverOf(i, size));
     PngPicture pic;
     pic.width = pic.height = size;
     pic.channels = 4;
     pic.pixels.resize(static_cast<std::size_t>(size * size * 4));
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
+            const Cover &rows = covers[static_cast<std::size_t>(y)], &cols = covers[static_cast<std::size_t>(x)];
             Vec3 sum;
-            int hits = 0;
-            for (int v = 0; v < block; ++v)
-                for (int u = 0; u < block; ++u) {
-                    const Sample& s = master[static_cast<std::size_t>((y * block + v) * kMaster + x * block + u)];
-                    sum += s.sum;
-                    hits += s.hits;
+            float hits = 0;
+            for (std::size_t v = 0; v < rows.share.size(); ++v)
+                for (std::size_t u = 0; u < cols.share.size(); ++u) {
+                    const float w = rows.share[v] * cols.share[u];
+                    const Sample& s = master[static_cast<std::size_t>((rows.from + static_cast<int>(v)) * kMaster +
+                                                                      cols.from + static_cast<int>(u))];
+                    sum += s.sum * w;
+                    hits += static_cast<float>(s.hits) * w;
                 }
             std::uint8_t* px = &pic.pixels[static_cast<std::size_t>((y * size + x) * 4)];
-            const std::uint8_t alpha = toByte(static_cast<float>(hits) / static_cast<float>(perPixel));
+            const std::uint8_t alpha = toByte(hits / perPixel);
             if (alpha == 0) continue;   // fully clear pixels stay 0, 0, 0, 0
-            Vec3 c = sum / static_cast<float>(hits);
+            Vec3 c = sum / hits;
             px[0] = toByte(LitFrame::toDisplay(c.x));
             px[1] = toByte(LitFrame::toDisplay(c.y));
             px[2] = toByte(LitFrame::toDisplay(c.z));

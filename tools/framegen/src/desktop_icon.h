@@ -8,8 +8,9 @@
 
 namespace framegen {
 
-// The sizes a desktop asks for beyond the 16-pixel window icon.
-constexpr std::array<int, 5> kDesktopIconSizes = {32, 48, 64, 128, 256};
+// The sizes a desktop asks for beyond the 16-pixel window icon: Linux's
+// icon themes, and Windows' small and large icons from 100 % to 200 %.
+constexpr std::array<int, 8> kDesktopIconSizes = {20, 24, 32, 40, 48, 64, 128, 256};
 
 // All sizes at once, in the order of kDesktopIconSizes: one master picture,
 // reduced to each size. RGBA with straight alpha; the same bytes for any

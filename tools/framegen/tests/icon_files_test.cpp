@@ -48,7 +48,7 @@ TEST_P(EveryIcon, IsASquareCompressedRgbaPictureOfItsSize) {
     EXPECT_LT(icon.fileSize, icon.pic.pixels.size()) << "smaller than its raw pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Icons, EveryIcon, testing::Values(16, 32, 48, 64, 128, 256), sizeName);
+INSTANTIATE_TEST_SUITE_P(Icons, EveryIcon, testing::Values(16, 20, 24, 32, 40, 48, 64, 128, 256), sizeName);
 
 class DesktopIcon : public testing::TestWithParam<int> {};
 
@@ -117,7 +117,7 @@ TEST_P(DesktopIcon, ShowsTwoBrightEyesInADarkVisorUnderALightHelmet) {
     EXPECT_GT(icon.luminance(middle, forehead), 150) << "light helmet above the visor";
 }
 
-INSTANTIATE_TEST_SUITE_P(Icons, DesktopIcon, testing::Values(32, 48, 64, 128, 256), sizeName);
+INSTANTIATE_TEST_SUITE_P(Icons, DesktopIcon, testing::Values(20, 24, 32, 40, 48, 64, 128, 256), sizeName);
 
 // The smallest size is the window icon itself, pixel for pixel.
 TEST(WindowIconPng, HoldsTheWindowIconsPixelsFullyOpaque) {

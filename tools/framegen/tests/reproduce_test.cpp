@@ -29,7 +29,7 @@ void expectSameAsCommitted(const fs::path& out) {
     std::vector<std::string> files{"icon.ico"};
     for (const char* set : {"", "@2x"})
         for (int k = 0; k < 10; ++k) files.push_back("frames/" + std::to_string(k) + set + ".gif");
-    for (int size : {16, 32, 48, 64, 128, 256}) files.push_back("icons/mekkoro-" + std::to_string(size) + ".png");
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) files.push_back("icons/mekkoro-" + std::to_string(size) + ".png");
     for (const auto& f : files) {
         auto made = gifcheck::readBytes((out / f).string());
         auto committed = gifcheck::readBytes(kAssets + "/" + f);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "ui/design.h"
 #include "ui/win32/command_ids.h"
 #include "ui/win32/resource_ids.h"
+#include "ui/win32/tests/icon_pixels.h"
 #include "ui/win32/tests/probe.h"
 #include "ui/win32/wide_text.h"
 
@@ -126,6 +128,74 @@ void CheckVersionRecord(const std::wstring& exe) {
     }
 }
 
+// One image of the program's icon group: its directory entry and its data.
+struct IconImage {
+    int Width = 0, Height = 0, Colours = 0, Bits = 0;
+    WORD Id = 0;
+    const BYTE* Data = nullptr;
+    DWORD Size = 0;
+
+    // "PNG", "bitmap" (a bitmap header of the entry's size, twice the
+    // height for the mask) or "unknown".
+    std::string Format() const {
+        if (Size >= 24 && std::memcmp(Data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+            const auto be = [&](int at) {
+                return Data[at] << 24 | Data[at + 1] << 16 | Data[at + 2] << 8 | Data[at + 3];
+            };
+            return be(16) == Width && be(20) == Height ? "PNG" : "unknown";
+        }
+        if (Size < sizeof(BITMAPINFOHEADER)) return "unknown";
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, Data, sizeof header);
+        return header.biSize == sizeof header && header.biWidth == Width && header.biHeight == 2 * Height &&
+                       header.biBitCount == Bits
+                   ? "bitmap"
+                   : "unknown";
+    }
+
+    // The image as an icon of its own size, as the system makes it.
+    HICON Make() const {
+        return CreateIconFromResourceEx(const_cast<BYTE*>(Data), Size, TRUE, 0x00030000, Width, Height, 0);
+    }
+};
+
+// The images of the group IDI_MEKKORO, in the group's order.
+std::vector<IconImage> IconGroup(HMODULE module) {
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE Width, Height, ColorCount, Reserved;
+        WORD Planes, BitCount;
+        DWORD Bytes;
+        WORD Id;
+    };
+    struct GroupHeader {
+        WORD Reserved, Type, Count;
+    };
+#pragma pack(pop)
+    std::vector<IconImage> images;
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(IDI_MEKKORO), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    const auto* header = group ? static_cast<const GroupHeader*>(LockResource(LoadResource(module, group))) : nullptr;
+    if (!header) return images;
+    const auto* entries = reinterpret_cast<const GroupEntry*>(header + 1);
+    for (WORD i = 0; i < header->Count; ++i) {
+        const GroupEntry& e = entries[i];
+        IconImage image;
+        image.Width = e.Width ? e.Width : 256;   // 0 stands for 256
+        image.Height = e.Height ? e.Height : 256;
+        image.Colours = e.ColorCount;
+        image.Bits = e.BitCount;
+        image.Id = e.Id;
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(e.Id), MAKEINTRESOURCEW(3) /* RT_ICON */);
+        if (found) {
+            image.Data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+            image.Size = SizeofResource(module, found);
+        }
+        if (!image.Data) image.Size = 0;
+        images.push_back(image);
+    }
+    return images;
+}
+
 BOOL CALLBACK FirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
     *reinterpret_cast<LPCWSTR*>(found) = name;  // names are ids here; ids stay valid
     return FALSE;
@@ -144,33 +214,35 @@ void CheckResources(const std::wstring& exe) {
     Check(first && IS_INTRESOURCE(first) && reinterpret_cast<ULONG_PTR>(first) == IDI_MEKKORO,
           "the first icon group is the window's icon");
 
-#pragma pack(push, 2)
-    struct GroupEntry {
-        BYTE Width, Height, ColorCount, Reserved;
-        WORD Planes, BitCount;
-        DWORD Bytes;
-        WORD Id;
-    };
-    struct GroupHeader {
-        WORD Reserved, Type, Count;
-    };
-#pragma pack(pop)
-    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(IDI_MEKKORO), MAKEINTRESOURCEW(14));
-    const auto* header = group ? static_cast<const GroupHeader*>(
-                                     LockResource(LoadResource(module, group)))
-                               : nullptr;
-    bool iconOk = false;
-    std::wstring iconDetail = L"no icon group";
-    if (header && header->Count >= 1) {
-        const auto* entry = reinterpret_cast<const GroupEntry*>(header + 1);
-        iconOk = header->Count == 1 && entry->Width == 16 && entry->Height == 16 &&
-                 entry->ColorCount == 16 && entry->BitCount == 4 && entry->Bytes == 296;
-        iconDetail = std::to_wstring(header->Count) + L" image(s), " +
-                     SizeText(entry->Width, entry->Height) + L", " +
-                     std::to_wstring(entry->BitCount) + L" bpp, " +
-                     std::to_wstring(entry->Bytes) + L" bytes";
+    const std::vector<IconImage> images = IconGroup(module);
+    std::wstring listed;
+    for (const IconImage& image : images) {
+        listed += (listed.empty() ? L"" : L", ") + SizeText(image.Width, image.Height) + L" " +
+                 std::to_wstring(image.Bits) + L" bpp " + Widen(image.Format()) + L" " +
+                 std::to_wstring(image.Size) + L" B";
     }
-    Check(iconOk, "icon: one 16x16 image in 16 colours", iconDetail);
+    // The design picture where 16 pixels are shown, the rendered face at
+    // every other size Windows shows from 100 % to 200 %, and the shell's
+    // largest as PNG.
+    const struct {
+        int Size, Bits;
+        const char* Format;
+    } expected[] = {{16, 4, "bitmap"},  {20, 32, "bitmap"}, {24, 32, "bitmap"}, {32, 32, "bitmap"},
+                    {40, 32, "bitmap"}, {48, 32, "bitmap"}, {64, 32, "bitmap"}, {256, 32, "PNG"}};
+    bool groupOk = images.size() == std::size(expected);
+    for (std::size_t i = 0; groupOk && i < images.size(); ++i) {
+        const IconImage& image = images[i];
+        groupOk = image.Width == expected[i].Size && image.Height == expected[i].Size &&
+                  image.Bits == expected[i].Bits && image.Format() == std::string(expected[i].Format);
+    }
+    Check(groupOk, "icon group: 16x16 in 16 colours, 20 to 64 as 32-bit bitmaps, 256 as PNG",
+          listed.empty() ? L"no icon group" : listed);
+    const IconImage* design = images.empty() ? nullptr : &images.front();
+    Check(design && design->Width == 16 && design->Colours == 16 && design->Bits == 4 &&
+              design->Size == 296,
+          "icon group: the 16x16 image is the design's 296 bytes in 16 colours",
+          design ? std::to_wstring(design->Colours) + L" colours, " + std::to_wstring(design->Size) + L" B"
+                 : L"none");
 
     struct FrameSetCase {
         const char* Name;
@@ -1088,6 +1160,41 @@ void CheckWindow(Context& c) {
     Check(sizes.size() >= 4 && sizes[0] != L"0" && sizes[2] == smallSize && sizes[3] == smallSize,
           "window class has a large icon and a small one of the system's size",
           icons && !icons->empty() ? icons->front() : L"no answer");
+
+    // Crisp at every dpi: what the caption and the task switcher show is the
+    // group's own image of their size, not another one stretched.
+    HMODULE module = LoadLibraryExW(c.Exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const std::vector<IconImage> images = module ? IconGroup(module) : std::vector<IconImage>{};
+    const auto checkShown = [&](const std::optional<std::vector<std::wstring>>& shown, UINT dpi,
+                                const std::string& when) {
+        const struct {
+            int Metric;
+            const char* Where;
+        } places[] = {{SM_CXSMICON, "caption"}, {SM_CXICON, "task switcher"}};
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            const int size = GetSystemMetricsForDpi(places[i].Metric, dpi);
+            std::wstring expected;
+            for (const IconImage& image : images)
+                if (image.Width == size && image.Height == size && image.Data) {
+                    HICON made = image.Make();
+                    expected = IconPixelsLine(made);
+                    if (made) DestroyIcon(made);
+                }
+            const std::wstring actual = shown && shown->size() > i ? (*shown)[i] : L"no answer";
+            Check(!expected.empty() && actual == expected,
+                  std::string("the ") + places[i].Where + "'s icon is the group's own " +
+                      Narrow(SizeText(size, size)) + " image" + when,
+                  expected.empty() ? L"the group has no " + SizeText(size, size) + L" image; shown " + actual
+                                   : L"shown " + actual + L", the image " + expected);
+        }
+    };
+    checkShown(c.Hook->Ask(ProbeShownIcons), p.Dpi, "");
+    // Moved onto a monitor of another resolution, the window follows it.
+    const UINT other = p.Dpi == 192 ? 96 : 192;
+    checkShown(c.Hook->Ask(ProbeDpiChange | static_cast<long long>(other) << 16), other,
+               " after a change to " + std::to_string(other) + " dpi");
+    if (module) FreeLibrary(module);
 }
 
 void CheckLayout(Context& c) {

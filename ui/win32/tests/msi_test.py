@@ -168,6 +168,7 @@ class Packages:
     def __init__(self, build, out):
         self.build = build
         self.out = out
+        self.warnings = ""   # what the last package-windows said on its error output
 
     def make(self, version=None):
         out = self.out / (version or "project")
@@ -178,6 +179,7 @@ class Packages:
                                 capture_output=True, text=True, timeout=600)
         if result.returncode != 0:
             raise RuntimeError("package-windows failed:\n" + result.stdout + result.stderr)
+        self.warnings = result.stderr
         msi, = out.glob("*.msi")
         zips = list(out.glob("*.zip"))
         return msi, zips[0] if zips else None
@@ -434,19 +436,24 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     exe = build / "ui" / "win32" / "mekkoro.exe"
-    icon = ROOT / "assets" / "icon.ico"
+    # The program's icon group as the build assembled it: the shortcut and
+    # the installed-programs entry carry the same.
+    icon = build / "ui" / "win32" / "mekkoro.ico"
 
     version = project_version(build)
     older_version, newer_version = neighbours(version)
     packages = Packages(build, work / "packages")
     try:
         msi, zip_path = packages.make()
+        warnings = packages.warnings.strip().splitlines()
         older, _ = packages.make(older_version)
         newer, _ = packages.make(newer_version)
     except (RuntimeError, ValueError, subprocess.TimeoutExpired) as e:
         check(False, "the packages are made", str(e))
         print("%d passed, %d failed" % (passed, failed))
         return 1
+    check(not warnings, "package-windows says nothing on its error output where nothing is wrong",
+          " | ".join(warnings[:3]))
     check(msi.name == "mekkoro-%s-x64.msi" % version and zip_path is not None and
           zip_path.name == "mekkoro-%s-x64.zip" % version,
           "the packages are named after the version", "%s, %s" % (msi.name, zip_path))

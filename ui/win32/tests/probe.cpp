@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/win32/command_ids.h"
+#include "ui/win32/tests/icon_pixels.h"
 #include "ui/win32/tests/probe.h"
 
 namespace {
@@ -192,6 +194,25 @@ void Answer(HWND window, HWND reply, long long request) {
             break;
         }
         case ProbeIcons: text = IconLine(window); break;
+        case ProbeDpiChange: {
+            const UINT from = GetDpiForWindow(window), to = static_cast<UINT>(request >> 16);
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            RECT suggested{outer.left, outer.top,
+                           outer.left + MulDiv(outer.right - outer.left, static_cast<int>(to), static_cast<int>(from)),
+                           outer.top + MulDiv(outer.bottom - outer.top, static_cast<int>(to), static_cast<int>(from))};
+            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+            [[fallthrough]];
+        }
+        case ProbeShownIcons:
+            // The window's own icons where it set them, else the class's, as
+            // the frame draws them.
+            for (auto [which, classIcon] : {std::pair{ICON_SMALL, GCLP_HICONSM}, std::pair{ICON_BIG, GCLP_HICON}}) {
+                auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+                if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, classIcon));
+                text += IconPixelsLine(icon) + L"\n";
+            }
+            break;
         case ProbeWatch:
             watch = Watch{};
             watch.Main = window;

@@ -30,6 +30,14 @@ enum ProbeRequest : long long {
     // Ends the watch and answers one line: the moments looked at, how many
     // of them differed, and where the first difference lay.
     ProbeWatchReport = 7,
+    // The icons the window shows, its own or else its class's: the small
+    // one (caption) on the first line and the large one (task switcher) on
+    // the second, each as IconPixelsLine gives it.
+    ProbeShownIcons = 8,
+    // Hands the window a WM_DPICHANGED to the dpi in the request's high
+    // word, as a move onto a monitor of that dpi does, its outer size
+    // scaled in proportion; then answers like ProbeShownIcons.
+    ProbeDpiChange = 9,
 };
 
 enum ProbeWatchMoment : long long {
