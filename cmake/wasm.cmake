@@ -2,14 +2,17 @@
 # GoogleTest from its sources, and the link options a module run by node
 # needs.
 
-# emcmake passes node a flag that Node 20 rejects (--experimental-wasm-
-# threads); the core uses no threads, so plain node runs it.
+# emcmake, unless told otherwise, runs the tests with a node flag that
+# Node 20 rejects (--experimental-wasm-threads); the core uses no threads,
+# so plain node runs them.
 find_program(MEKKORO_NODE NAMES node nodejs)
 if(NOT MEKKORO_NODE)
     message(FATAL_ERROR "node is missing: the WebAssembly build needs it to link and to run its tests")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR "${MEKKORO_NODE}" CACHE STRING
-    "Runs the WebAssembly tests" FORCE)
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR OR CMAKE_CROSSCOMPILING_EMULATOR MATCHES "--experimental-wasm-threads")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${MEKKORO_NODE}" CACHE STRING
+        "Runs the WebAssembly tests" FORCE)
+endif()
 
 # emcc runs its JavaScript optimiser with node, which needs acorn; a node
 # that is not Debian's own does not look where Debian keeps its modules.
