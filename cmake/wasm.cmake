@@ -21,9 +21,11 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${MEKKORO_NODE_
 
 # Options for a program that node runs from the build folder: the module is
 # compiled as it loads (Node 20's fetch cannot read a plain path, and the
-# runtime would try it), and the heap grows as a test needs.
+# runtime would try it), and the heap grows as a test needs. The code is
+# optimised as it compiles; binaryen's own -O3 at the link took most of
+# the tests' build time and changes no result.
 set(MEKKORO_WASM_NODE_LINK_OPTIONS
-    -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
+    -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -O1)
 
 # GoogleTest built from the sources Debian's googletest package ships: the
 # prebuilt libraries are for the host, and nothing is fetched.
