@@ -8,8 +8,21 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
 #else
 #include <time.h>
+#endif
+
+#ifdef __EMSCRIPTEN__
+// WebAssembly's time_t is 32 bits and its time() wraps in January 2038, so
+// the fields come straight from the JavaScript engine's Date, in its zone.
+// Date knows no leap seconds.
+EM_JS(void, mekkoro_read_local_date, (std::uint16_t* fields), {
+    const now = new Date();
+    HEAPU16.set([now.getMonth() + 1, now.getDay(), now.getDate(),
+                 now.getHours(), now.getMinutes(), now.getSeconds()], fields >> 1);
+});
 #endif
 
 namespace mekkoro {
@@ -20,6 +33,14 @@ LocalReading SystemLocalClock::Read() {
     SYSTEMTIME st;
     GetLocalTime(&st);
     return LocalReading{st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+LocalReading SystemLocalClock::Read() {
+    std::uint16_t fields[6];
+    mekkoro_read_local_date(fields);
+    return LocalReading{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
 }
 
 #else

@@ -49,6 +49,9 @@ LocalReading ExpectedAt(time_t instant, long offset) {
 }
 
 TEST(SystemLocalClock, FollowsTzSetWhileRunning) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly's C library takes the zone from the JavaScript engine, never from TZ";
+#endif
     TzRestorer restore;
     // POSIX zone strings need no zone database. The second is half an hour
     // off the hour, so the minutes are checked as well as the hours.

@@ -1,7 +1,9 @@
 // Steps the walker against an in-memory stage and prints one JSON object
 // per line: line 0 after the start values, line N after the N-th tick.
 
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -37,11 +39,11 @@ struct Action {
 };
 
 struct Options {
-    long ticks = 1000;
+    std::int64_t ticks = 1000;
     double outerWidth = 5865, outerHeight = 7800;
     double tppX = 15, tppY = 15;
     double screenWidth = 28800;
-    std::multimap<long, Action> actions;
+    std::multimap<std::int64_t, Action> actions;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -51,8 +53,20 @@ struct Options {
 
 bool ParseNumber(std::string_view text, double& value) {
     if (text.empty()) return false;
+#if __cpp_lib_to_chars >= 201611L
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+#else
+    // This libc++ (WebAssembly's) has from_chars for integers only; strtod
+    // reads the same in the C locale, which this program never leaves,
+    // once the forms from_chars refuses are refused here too.
+    const std::string copy(text);
+    if (copy.find_first_of(" \t\n\v\f\r+xXpP") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &end);
+    return errno == 0 && end == copy.c_str() + copy.size();
+#endif
 }
 
 bool ParsePair(std::string_view text, double& a, double& b) {
@@ -61,7 +75,7 @@ bool ParsePair(std::string_view text, double& a, double& b) {
            ParseNumber(text.substr(comma + 1), b);
 }
 
-bool ParseCount(std::string_view text, long& value) {
+bool ParseCount(std::string_view text, std::int64_t& value) {
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -100,7 +114,7 @@ Options ParseOptions(int argc, char** argv) {
                 Fail("--screen takes a width in twips, got '" + std::string(value) + "'");
         } else if (flag == "--at") {
             const auto colon = value.find(':');
-            long tick = 0;
+            std::int64_t tick = 0;
             if (colon == std::string_view::npos || !ParseCount(value.substr(0, colon), tick) ||
                 tick < 1)
                 Fail("--at takes T:ACTION with T at least 1, got '" + std::string(value) + "'");
@@ -125,7 +139,7 @@ std::string Num(float value) {
 }
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-void PrintLine(long tick, const std::vector<float>& draws, const Walker& w, const Stage& s) {
+void PrintLine(std::int64_t tick, const std::vector<float>& draws, const Walker& w, const Stage& s) {
     std::string line = "{\"tick\":" + std::to_string(tick) + ",\"draws\":[";
     for (std::size_t i = 0; i < draws.size(); ++i) line += (i ? "," : "") + Num(draws[i]);
     line += "],\"walker\":{\"PosX\":" + Num(w.PosX) + ",\"Phase\":" + std::to_string(w.Phase) +
@@ -162,7 +176,7 @@ int main(int argc, char** argv) {
     ApplyStartValues(walker, stage, random);
     PrintLine(0, random.TakeDraws(), walker, stage);
 
-    for (long tick = 1; tick <= options.ticks; ++tick) {
+    for (std::int64_t tick = 1; tick <= options.ticks; ++tick) {
         const auto [first, last] = options.actions.equal_range(tick);
         for (auto it = first; it != last; ++it) {
             const Action& action = it->second;

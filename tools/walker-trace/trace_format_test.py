@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks walker-trace's output format and its handling of bad arguments."""
+"""Checks walker-trace's output format and its handling of bad arguments.
+Usage: trace_format_test.py COMMAND...   (the command that runs walker-trace)"""
 import json
 import subprocess
 import sys
 
-trace = sys.argv[1]
+trace = sys.argv[1:]
 failures = 0
 
 
@@ -16,7 +17,7 @@ def check(condition, what):
 
 
 def run(*args):
-    return subprocess.run([trace, *args], capture_output=True, text=True)
+    return subprocess.run([*trace, *args], capture_output=True, text=True)
 
 
 result = run("--ticks", "400", "--at", "5:jump", "--at", "5:fall", "--at", "300:outer=9000,6000")

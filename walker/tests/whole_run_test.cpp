@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -68,11 +70,14 @@ TEST(WholeRun, TwoRunsAreIdenticalTickForTick) {
     }
 }
 
-// Thirty days of 60 ms ticks.
+// Thirty days of 60 ms ticks: more ticks than a 32-bit long's milliseconds
+// can count, so the count is worked out in chrono's own 64-bit units.
 TEST(WholeRun, SoakOfThirtyDaysStaysWithinRanges) {
+    constexpr std::int64_t Ticks = std::chrono::days(30) / std::chrono::milliseconds(60);
+    static_assert(Ticks == 43'200'000);
     DrivenRun run(12345);
-    long modesSeen[7] = {};
-    for (long tick = 0; tick < 30L * 24 * 60 * 60 * 1000 / 60; ++tick) {
+    std::int64_t modesSeen[7] = {};
+    for (std::int64_t tick = 0; tick < Ticks; ++tick) {
         run.Step();
         const Walker& w = run.walker();
         const Stage& s = run.stage();
