@@ -84,6 +84,14 @@ EMSCRIPTEN_KEEPALIVE void mk_unload() {
     program()->form.Unload();
 }
 
+// The design's captions, for the page to draw.
+EMSCRIPTEN_KEEPALIVE const char* mk_window_caption() { return design::Caption.data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* mk_menu_caption(int item) {
+    if (item < 0 || item >= static_cast<int>(design::Menu.size())) return "";
+    return design::Menu[static_cast<std::size_t>(item)].Caption.data();
+}
+
 EMSCRIPTEN_KEEPALIVE const double* mk_state() {
     if (!program()) return nullptr;
     const Walker& w = program()->form.walker();
