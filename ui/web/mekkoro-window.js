@@ -379,7 +379,7 @@ class MekkoroWindow extends HTMLElement {
             // The walker and the stage as the native trace prints them.
             state: () => {
                 const at = core._mk_state() >> 3;
-                const v = Array.from(core.HEAPF64.subarray(at, at + 42));
+                const v = Array.from(core.HEAPF64.subarray(at, at + 44));
                 const take = (names, bools) => {
                     const o = {};
                     for (const n of names) {
@@ -399,8 +399,9 @@ class MekkoroWindow extends HTMLElement {
                     Screen: take(['TwipsPerPixelX', 'TwipsPerPixelY', 'Width'], []),
                 };
                 const sizeLevel = v.shift();
+                const outer = [v.shift(), v.shift()];  // the window's own, in twips
                 const draws = v.slice(1, 1 + v[0]);
-                return {draws, walker, stage, sizeLevel};
+                return {draws, walker, stage, sizeLevel, outer};
             },
             shadow: this.shadowRoot,
         };

@@ -35,7 +35,7 @@ bool Running() { return program() && !program()->ended; }
 
 // The walker, the stage and the last step's draws, in the order the page's
 // test hook names them.
-std::array<double, 42> state;
+std::array<double, 44> state;
 
 }  // namespace
 
@@ -107,7 +107,8 @@ EMSCRIPTEN_KEEPALIVE const double* mk_state() {
                      s.Cannon2.Width, s.Cannon2.Height, double(s.Cannon2.Visible),
                      s.Form1.OuterWidth, s.Form1.OuterHeight, s.Screen.TwipsPerPixelX,
                      s.Screen.TwipsPerPixelY, s.Screen.Width,
-                     double(program()->form.SizeLevel()), double(draws.size())})
+                     double(program()->form.SizeLevel()), program()->window.OuterSize().Width,
+                     program()->window.OuterSize().Height, double(draws.size())})
         *out++ = v;
     const std::size_t room = static_cast<std::size_t>(state.data() + state.size() - out);
     for (std::size_t i = 0; i < std::min(room, draws.size()); ++i) *out++ = draws[i];
