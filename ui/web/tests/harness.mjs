@@ -29,13 +29,21 @@ export function missing() {
 }
 
 // A copy of the site with test.html, a page that loads the script and
-// places nothing, so that each test makes its own windows.
+// places nothing, so that each test makes its own windows, and a host page
+// that does not let WebAssembly run.
 export function testSite() {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mekkoro-site-'));
     fs.cpSync(site, dir, {recursive: true});
     fs.writeFileSync(path.join(dir, 'test.html'),
         '<!DOCTYPE html><html lang="ja"><head><meta charset="utf-8"><title>test</title>' +
         '<script src="mekkoro-window.js"></script></head><body style="margin:0"></body></html>');
+    // A host whose policy forbids WebAssembly, with a script of its own after the window.
+    fs.writeFileSync(path.join(dir, 'no-wasm.html'),
+        '<!DOCTYPE html><html lang="ja"><head><meta charset="utf-8"><title>host</title>' +
+        '<meta http-equiv="Content-Security-Policy" content="script-src \'self\'; img-src \'self\' data:">' +
+        '<script src="mekkoro-window.js"></script></head><body><mekkoro-window></mekkoro-window>' +
+        '<p id="after"></p><script src="host-after.js"></script></body></html>');
+    fs.writeFileSync(path.join(dir, 'host-after.js'), "document.getElementById('after').textContent = 'host ran';");
     return dir;
 }
 
