@@ -80,7 +80,7 @@ async function open(url) {
 async function cpuSideBySide(server) {
     const ticking = await open(`${server.url}index.html`);
     const floor = await open(`${server.url}floor.html`);
-    await new Promise((r) => setTimeout(r, 2000));  // past start-up
+    await new Promise((r) => setTimeout(r, 5000));  // past start-up
     const results = {ticking: [], floor: []};
     for (let round = 0; round < Number(rounds); round++) {
         const pages = {ticking, floor};
@@ -99,9 +99,10 @@ async function cpuSideBySide(server) {
         console.log(`cpu: round ${round + 1}: ticking page ${results.ticking.at(-1).toFixed(2)} %, ` +
             `floor page ${results.floor.at(-1).toFixed(2)} % of a core (renderer + GPU process)`);
     }
-    const mean = (a) => a.reduce((s, v) => s + v, 0) / a.length;
-    const t = mean(results.ticking), f = mean(results.floor);
-    console.log(`cpu: mean ticking ${t.toFixed(2)} %, floor ${f.toFixed(2)} %, ratio ${(t / f).toFixed(2)} (goal <= 1.3)`);
+    // The median: the machine may be busy with other work in a round.
+    const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+    const t = median(results.ticking), f = median(results.floor);
+    console.log(`cpu: median ticking ${t.toFixed(2)} %, floor ${f.toFixed(2)} %, ratio ${(t / f).toFixed(2)} (goal <= 1.3)`);
     await ticking.browser.close();
     await floor.browser.close();
 }

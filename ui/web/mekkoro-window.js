@@ -52,8 +52,10 @@ const CSS = `
 .client { position: relative; overflow: hidden; background: #000; }
 .client > * { position: absolute; left: 0; top: 0; box-sizing: border-box; }
 .sprite { overflow: hidden; background: #000; outline: none; will-change: transform; }
-.sprite > img { position: absolute; left: 0; top: 0; visibility: hidden; }
-.sprite > img.on { visibility: visible; }
+/* each frame a layer of its own: showing another is the compositor's
+   work alone, with nothing painted anew */
+.sprite > img { position: absolute; left: 0; top: 0; opacity: 0; will-change: opacity; }
+.sprite > img.on { opacity: 1; }
 .glow { position: absolute; border-radius: 50%; background: Canvas; }
 .beam { background: CanvasText; will-change: transform; }
 .beam > div { position: absolute; background: Canvas; }

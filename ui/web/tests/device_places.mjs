@@ -46,7 +46,7 @@ export function readPlaces(shadow, scale) {
             b: d(r.bottom - client.top)};
     };
     const frames = [...shadow.querySelectorAll('.sprite > img')];
-    const shown = frames.filter((img) => getComputedStyle(img).visibility === 'visible');
+    const shown = frames.filter((img) => getComputedStyle(img).opacity !== '0' && getComputedStyle(img).visibility === 'visible');
     return {
         frame: shown.length === 1 ? frames.indexOf(shown[0]) : shown.length === 0 ? -1 : 'several',
         source: shown.length === 1 ? shown[0].currentSrc.replace(/.*\//, '') : null,
