@@ -122,7 +122,11 @@ class MekkoroWindow extends HTMLElement {
         this.timers = [];
         this.timer1Running = false;
         this.onKey = this.onKey.bind(this);
-        this.onViewport = () => this.core && this.core._mk_viewport_changed();
+        this.onViewport = () => {
+            if (!this.core || this.ended) return;
+            this.checkScale();  // a zoom comes as a resize
+            this.core._mk_viewport_changed();
+        };
         this.readyPromise = new Promise((resolve) => { this.resolveReady = resolve; });
     }
 
@@ -315,7 +319,7 @@ class MekkoroWindow extends HTMLElement {
         if (this.manual || this.ended || !this.isConnected) return;
         this.stopTimers();
         this.timers.push(setInterval(() => this.core._mk_tick2(), 1000));
-        if (this.timer1Running) this.timers.push(setInterval(() => this.core._mk_tick1(), 60));
+        if (this.timer1Running) this.timers.push(setInterval(() => this.tick1(), 60));
     }
 
     stopTimers() {
@@ -323,12 +327,27 @@ class MekkoroWindow extends HTMLElement {
         this.timers = [];
     }
 
+    tick1() {
+        // Not every change of the pixel ratio raises an event (an emulated
+        // one does not): each tick looks for itself.
+        this.checkScale();
+        this.core._mk_tick1();
+    }
+
+    checkScale() {
+        const scale = window.devicePixelRatio || 1;
+        if (scale === this.scaleShown || this.ended) return;
+        this.scaleShown = scale;
+        this.core._mk_scale_changed();
+    }
+
     watchScale() {
-        const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+        this.scaleShown = window.devicePixelRatio || 1;
+        const query = matchMedia(`(resolution: ${this.scaleShown}dppx)`);
         const changed = () => {
             query.removeEventListener('change', changed);
             if (this.ended) return;
-            this.core._mk_scale_changed();
+            this.checkScale();
             this.watchScale();
         };
         query.addEventListener('change', changed);
@@ -376,7 +395,7 @@ class MekkoroWindow extends HTMLElement {
     testSide() {
         const core = this.core;
         return {
-            tick1: () => core._mk_tick1(),
+            tick1: () => this.tick1(),
             tick2: () => core._mk_tick2(),
             // The walker and the stage as the native trace prints them.
             state: () => {

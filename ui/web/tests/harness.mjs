@@ -36,7 +36,12 @@ export function testSite() {
     fs.cpSync(site, dir, {recursive: true});
     fs.writeFileSync(path.join(dir, 'test.html'),
         '<!DOCTYPE html><html lang="ja"><head><meta charset="utf-8"><title>test</title>' +
+        '<script src="blank.js"></script>' +
         '<script src="mekkoro-window.js"></script></head><body style="margin:0"></body></html>');
+    // What the page holds before the element's script runs.
+    fs.writeFileSync(path.join(dir, 'blank.js'), 'globalThis.__blank = {globals: ' +
+        'Object.getOwnPropertyNames(globalThis).filter((n) => !n.startsWith("__")).sort(), ' +
+        'sheets: document.styleSheets.length};');
     // A host whose policy forbids WebAssembly, with a script of its own after the window.
     fs.writeFileSync(path.join(dir, 'no-wasm.html'),
         '<!DOCTYPE html><html lang="ja"><head><meta charset="utf-8"><title>host</title>' +

@@ -82,6 +82,26 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
         await page.close();
     });
 
+    it('adds nothing to the host page but the element and its two font faces', async () => {
+        const page = await browser.newPage();
+        await page.goto(`${server.url}test.html`);
+        const before = await page.evaluate(() => globalThis.__blank);
+        await addWindow(page);
+        const now = await page.evaluate(() => ({
+            globals: Object.getOwnPropertyNames(globalThis).filter((n) => !n.startsWith('__')).sort(),
+            sheets: document.styleSheets.length,
+            adopted: document.adoptedStyleSheets.length,
+            fonts: [...document.fonts].map((f) => f.family.replace(/"/g, '')).sort(),
+            body: document.body.getAttribute('style'),
+        }));
+        assert.deepEqual(now.globals, before.globals);
+        assert.equal(now.sheets, before.sheets);
+        assert.equal(now.adopted, 0);
+        assert.deepEqual(now.fonts, ['mekkoro-date', 'mekkoro-time']);
+        assert.equal(now.body, 'margin:0', 'the host body keeps its own style');
+        await page.close();
+    });
+
     it('keeps two windows on one page apart', async () => {
         const page = await browser.newPage();
         await page.goto(`${server.url}test.html`);

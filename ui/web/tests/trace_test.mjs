@@ -69,6 +69,36 @@ describe(`web.${browserName}.trace`, {skip: skip || false}, () => {
         if (dir) fs.rmSync(dir, {recursive: true, force: true});
     });
 
+    // Firefox follows the change at once; an emulated change in Chromium
+    // raises no event, and the next tick finds it.
+    it('moves every picture onto the new device grid when the pixel ratio changes', async () => {
+        const page = await browser.newPage();
+        await page.setViewport({...Viewport, deviceScaleFactor: 1});
+        await page.goto(`${server.url}test.html`);
+        await page.evaluate(`globalThis.readPlaces = ${readPlaces}`);
+        const index = await addWindow(page);
+        // Into the first shot, where the glow and the beam are up.
+        const shot = lines.findIndex((line) => line.stage.Cannon1.Visible && line.stage.Cannon2.Visible);
+        const run = (ticks) => page.evaluate((i, from, to, script) => {
+            const {element, options} = globalThis.__windows[i];
+            const items = element.shadowRoot.querySelectorAll('[role=menuitem]');
+            for (let t = from; t <= to; t++) {
+                for (const step of script) if (step.tick === t) items[step.item].click();
+                options.core.tick1();
+            }
+            return readPlaces(element.shadowRoot, window.devicePixelRatio);
+        }, index, ticks[0], ticks[1], Script);
+        await run([1, shot - 1]);
+        await page.setViewport({...Viewport, deviceScaleFactor: 2});
+        await page.waitForFunction(() => window.devicePixelRatio === 2);
+        const places = await run([shot, shot]);
+        const {frame: wantFrame, ...want} = devicePlaces(lines[shot].stage, 2);
+        const {frame, source, ...shown} = places;
+        assert.deepEqual(shown, want);
+        assert.equal(frame, wantFrame);
+        await page.close();
+    });
+
     // Pictures are checked at 1 and 2, places alone at 1.25, where the
     // browser picks a set of its own.
     for (const scale of [1, 2, 1.25]) {
