@@ -133,10 +133,12 @@ async function firstFrame(server, runs = 5) {
     }
     await browser.close();
     const median = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
+    const l = median(times.map((t) => t.load));
     const w = median(times.map((t) => t.window - t.load));
     const f = median(times.map((t) => t.frame - t.load));
-    console.log(`first frame: window shown ${w.toFixed(1)} ms after the load event, robot's first frame ` +
-        `${f.toFixed(1)} ms after it (median of ${runs}; the first tick comes 60 ms after start-up; goal <= 100)`);
+    console.log(`first frame: load event ${l.toFixed(1)} ms after navigation; window shown ${w.toFixed(1)} ms ` +
+        `and the robot's first frame ${f.toFixed(1)} ms from the load event (negative: before it; median of ${runs}; ` +
+        `the first tick comes 60 ms after start-up; goal <= 100)`);
 }
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mekkoro-bench-'));
