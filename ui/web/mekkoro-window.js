@@ -170,6 +170,10 @@ class MekkoroWindow extends HTMLElement {
         this.startTimers();  // Timer2 runs from the window's creation
         core._mk_load();
         this.frame.hidden = false;
+        // As a window that opens active: only where the host page asks.
+        if (this.hasAttribute('autofocus') && !document.activeElement?.closest?.('input, textarea, select')) {
+            this.sprite.focus({preventScroll: true});
+        }
         core._mk_resize();
         this.watchScale();
         if (test) test.core = this.testSide();
@@ -373,6 +377,8 @@ class MekkoroWindow extends HTMLElement {
              document.querySelector('mekkoro-window') === this);
         if (!mine) return;
         e.preventDefault();
+        // The keys activate the window, as they would on the desktop.
+        if (!this.shadowRoot.activeElement) this.sprite.focus({preventScroll: true});
         if (!e.repeat) this.click(i);
     }
 

@@ -41,6 +41,9 @@ async function runsOnItsOwn(page) {
         const shadow = document.querySelector('mekkoro-window').shadowRoot;
         return shadow.querySelector('.sprite > img.on') !== null && /^ {2}\d\d:\d\d:\d\d$/.test(shadow.querySelector('.time').value);
     }, {timeout: 10000});
+    // index.html asks for the focus: the window comes up active, its sprite focused.
+    const focused = await page.evaluate(() => document.querySelector('mekkoro-window').shadowRoot.activeElement?.className);
+    assert.equal(focused, 'sprite');
 }
 
 describe(`web.${browserName}.page`, {skip: skip || false}, () => {
