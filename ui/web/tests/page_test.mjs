@@ -94,13 +94,13 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
             globals: Object.getOwnPropertyNames(globalThis).filter((n) => !n.startsWith('__')).sort(),
             sheets: document.styleSheets.length,
             adopted: document.adoptedStyleSheets.length,
-            fonts: [...document.fonts].map((f) => f.family.replace(/"/g, '')).sort(),
+            fonts: [...document.fonts].map((f) => `${f.family.replace(/"/g, '')} ${f.status}`).sort(),
             body: document.body.getAttribute('style'),
         }));
         assert.deepEqual(now.globals, before.globals);
         assert.equal(now.sheets, before.sheets);
         assert.equal(now.adopted, 0);
-        assert.deepEqual(now.fonts, ['mekkoro-date', 'mekkoro-time']);
+        assert.deepEqual(now.fonts, ['mekkoro-date loaded', 'mekkoro-time loaded']);
         assert.equal(now.body, 'margin:0', 'the host body keeps its own style');
         await page.close();
     });
