@@ -139,6 +139,19 @@ describe(`web.${browserName}.menu`, {skip: skip || false}, () => {
         });
     }
 
+    it('gives the focus back to the robot on a size step, out of a clock box', async () => {
+        const {page, index} = await freshWindow();
+        const focused = () => page.evaluate((i) =>
+            globalThis.__windows[i].element.shadowRoot.activeElement?.className, index);
+        const date = await page.evaluateHandle((i) =>
+            globalThis.__windows[i].element.shadowRoot.querySelector('.date'), index);
+        await date.click();
+        assert.equal(await focused(), 'date');
+        await altKey(page, 'M');
+        assert.equal(await focused(), 'sprite');
+        await page.close();
+    });
+
     it('follows the viewport while maximised', async () => {
         const {page, index} = await freshWindow();
         await altKey(page, 'M');

@@ -105,6 +105,27 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
         await page.close();
     });
 
+    // The clock boxes as designed: blue panel, yellow text, the two faces.
+    const Boxes = [
+        {box: '.date', family: 'mekkoro-date', size: '13px', align: 'center'},
+        {box: '.time', family: 'mekkoro-time', size: '19px', align: 'left'},
+    ];
+    for (const {box, family, size, align} of Boxes) {
+        it(`draws ${box.slice(1)} box in its design colours and face`, async () => {
+            const page = await browser.newPage();
+            await page.goto(`${server.url}test.html`);
+            await addWindow(page);
+            const style = await page.evaluate((selector) => {
+                const s = getComputedStyle(document.querySelector('mekkoro-window').shadowRoot.querySelector(selector));
+                return {back: s.backgroundColor, text: s.color, family: s.fontFamily.split(',')[0].replace(/"/g, '').trim(),
+                    size: s.fontSize, weight: s.fontWeight, style: s.fontStyle, align: s.textAlign};
+            }, box);
+            assert.deepEqual(style, {back: 'rgb(0, 0, 192)', text: 'rgb(255, 255, 0)', family, size,
+                weight: '400', style: 'normal', align});
+            await page.close();
+        });
+    }
+
     it('keeps two windows on one page apart', async () => {
         const page = await browser.newPage();
         await page.goto(`${server.url}test.html`);
