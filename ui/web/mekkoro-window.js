@@ -238,7 +238,6 @@ class MekkoroWindow extends HTMLElement {
         });
         this.placed = {};
         this.shadowRoot.append(this.frame);
-        if (this.pendingLayout) this.layout(...this.pendingLayout);
     }
 
     // What the core calls, as Module.page.
@@ -272,7 +271,6 @@ class MekkoroWindow extends HTMLElement {
     }
 
     layout(width, height, maximized) {
-        if (!this.frame) { this.pendingLayout = [width, height, maximized]; return; }
         const chrome = maximized ? 0 : 2 * BORDER;
         this.frame.classList.toggle('max', maximized);
         this.frame.style.width = width + 'px';
