@@ -49,6 +49,11 @@ const CSS = `
 .menubar > div:not([aria-disabled=true]):active { box-shadow: inset 1px 1px #808080, inset -1px -1px #fff; }
 .menubar > div:focus-visible { background: #000080; color: #fff; }
 .menubar > div[aria-disabled=true] { color: #808080; text-shadow: 1px 1px #fff; }
+.grip { position: absolute; z-index: 1; }
+.grip.e { top: 0; right: 0; width: ${BORDER}px; bottom: 12px; cursor: ew-resize; }
+.grip.s { left: 0; bottom: 0; height: ${BORDER}px; right: 12px; cursor: ns-resize; }
+.grip.se { right: 0; bottom: 0; width: 12px; height: 12px; cursor: nwse-resize; }
+.window.max .grip { display: none; }
 .client { position: relative; overflow: hidden; background: #000; }
 .client > * { position: absolute; left: 0; top: 0; box-sizing: border-box; }
 .sprite { overflow: hidden; background: #000; outline: none; will-change: transform; }
@@ -225,10 +230,15 @@ class MekkoroWindow extends HTMLElement {
         this.boxes[1].tabIndex = 1;
         this.client = make('div', {class: 'client'}, [this.beam, this.sprite, ...this.boxes]);
         const title = this.core.UTF8ToString(this.core._mk_window_caption());
+        const caption = make('div', {class: 'caption'}, [make('img', {src: ICON, alt: ''}), make('span', {}, [title])]);
+        // As a caption's double click does: maximise, or restore.
+        caption.addEventListener('dblclick', () => this.core._mk_user_toggle_maximized());
+        const grips = ['e', 's', 'se'].map((edge) => this.grip(edge));
         this.frame = make('div', {class: 'window', hidden: ''}, [
-            make('div', {class: 'caption'}, [make('img', {src: ICON, alt: ''}), make('span', {}, [title])]),
+            caption,
             make('div', {class: 'menubar', role: 'menubar', 'aria-label': title}, items),
             this.client,
+            ...grips,
         ]);
         // A click on the window brings the keys to it, as activating a window does.
         this.frame.addEventListener('mousedown', (e) => {
@@ -238,6 +248,29 @@ class MekkoroWindow extends HTMLElement {
         });
         this.placed = {};
         this.shadowRoot.append(this.frame);
+    }
+
+    // The frame's right and bottom edges and its corner size the window.
+    grip(edge) {
+        const grip = make('div', {class: `grip ${edge}`, 'aria-hidden': 'true'});
+        grip.addEventListener('pointerdown', (down) => {
+            if (down.button !== 0) return;
+            down.preventDefault();
+            grip.setPointerCapture(down.pointerId);
+            const start = this.frame.getBoundingClientRect();
+            const move = (e) => this.core._mk_user_resize(
+                edge === 's' ? start.width : start.width + e.clientX - down.clientX,
+                edge === 'e' ? start.height : start.height + e.clientY - down.clientY);
+            const up = () => {
+                grip.removeEventListener('pointermove', move);
+                grip.removeEventListener('pointerup', up);
+                grip.removeEventListener('pointercancel', up);
+            };
+            grip.addEventListener('pointermove', move);
+            grip.addEventListener('pointerup', up);
+            grip.addEventListener('pointercancel', up);
+        });
+        return grip;
     }
 
     // What the core calls, as Module.page.

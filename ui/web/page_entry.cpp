@@ -78,6 +78,14 @@ EMSCRIPTEN_KEEPALIVE void mk_scale_changed() {
     if (Running()) program()->window.ScaleChanged();
 }
 
+EMSCRIPTEN_KEEPALIVE void mk_user_resize(double width, double height) {
+    if (Running()) program()->window.UserResize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void mk_user_toggle_maximized() {
+    if (Running()) program()->window.UserToggleMaximized();
+}
+
 EMSCRIPTEN_KEEPALIVE void mk_unload() {
     if (!Running()) return;
     program()->ended = true;

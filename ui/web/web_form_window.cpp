@@ -81,6 +81,19 @@ void WebFormWindow::ScaleChanged() {
     if (form_ != nullptr) form_->Resize();  // puts the clock boxes on the new device grid
 }
 
+void WebFormWindow::UserResize(double width, double height) {
+    if (IsMaximized(state_)) return;
+    // Never smaller than the frame itself.
+    normalOuter_ = {std::max(width, frame::ChromeWidth(false)),
+                    std::max(height, frame::ChromeHeight(false))};
+    Relayout();
+}
+
+void WebFormWindow::UserToggleMaximized() {
+    state_ = IsMaximized(state_) ? WindowState::Normal : WindowState::Maximized;
+    Relayout();
+}
+
 void WebFormWindow::SetDateText(std::string_view utf8) {
     mk_js_set_text(0, utf8.data(), static_cast<int>(utf8.size()));
 }

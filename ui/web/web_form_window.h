@@ -26,6 +26,12 @@ public:
     void ViewportChanged();
     void ScaleChanged();
 
+    // The user dragged the frame to this outer size (CSS pixels), or
+    // maximised or restored the window from its caption: the window
+    // changes, SizeLevel and the size items do not.
+    void UserResize(double width, double height);
+    void UserToggleMaximized();
+
     void SetDateText(std::string_view utf8) override;
     void SetTimeText(std::string_view utf8) override;
 

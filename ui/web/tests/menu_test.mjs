@@ -152,6 +152,35 @@ describe(`web.${browserName}.menu`, {skip: skip || false}, () => {
         await page.close();
     });
 
+    it('lets the frame and the caption change the window but not the size level', async () => {
+        const {page, index} = await freshWindow();
+        const part = (selector) => page.evaluateHandle((i, sel) =>
+            globalThis.__windows[i].element.shadowRoot.querySelector(sel), index, selector);
+        const corner = await (await part('.grip.se')).boundingBox();
+        const x = corner.x + corner.width / 2, y = corner.y + corner.height / 2;
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x + 50, y + 30, {steps: 3});
+        await page.mouse.up();
+        let seen = await look(page, index);
+        assert.deepEqual(seen.client, [372 + 50, 473 + 30]);
+        assert.deepEqual([seen.level, seen.greyed.slice(3)], [0, [true, false]]);
+        assertPanelInCorner(seen);
+
+        const caption = await part('.caption');
+        await caption.click({count: 2});
+        seen = await look(page, index);
+        assert.deepEqual(seen.outer, [0, 0, Viewport.width, Viewport.height]);
+        assert.deepEqual([seen.level, seen.greyed.slice(3)], [0, [true, false]]);
+        assertPanelInCorner(seen);
+
+        // From there Bigger goes to level 1, normal, at its size.
+        await altKey(page, 'M');
+        seen = await look(page, index);
+        assert.deepEqual([seen.level, seen.outer.slice(2)], [1, [704, 586]]);
+        await page.close();
+    });
+
     it('follows the viewport while maximised', async () => {
         const {page, index} = await freshWindow();
         await altKey(page, 'M');
