@@ -49,7 +49,7 @@ const CSS = `
 .menubar > div:not([aria-disabled=true]):active { box-shadow: inset 1px 1px #808080, inset -1px -1px #fff; }
 .menubar > div:focus-visible { background: #000080; color: #fff; }
 .menubar > div[aria-disabled=true] { color: #808080; text-shadow: 1px 1px #fff; }
-.grip { position: absolute; z-index: 1; }
+.grip { position: absolute; z-index: 1; touch-action: none; }
 .grip.e { top: 0; right: 0; width: ${BORDER}px; bottom: 12px; cursor: ew-resize; }
 .grip.s { left: 0; bottom: 0; height: ${BORDER}px; right: 12px; cursor: ns-resize; }
 .grip.se { right: 0; bottom: 0; width: 12px; height: 12px; cursor: nwse-resize; }
