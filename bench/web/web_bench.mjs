@@ -26,7 +26,7 @@ function sizes() {
     const script = fs.readFileSync(path.join(site, 'mekkoro-window.js'), 'utf8');
     // Fonts and the icon aside: the data the issue counts apart.
     const bare = script.replace(/const FONTS = \{.*?\};/s, 'const FONTS = {};')
-        .replace(/const ICON = "data:[^"]*";/, 'const ICON = "";');
+        .replace(/const ICON = \[[^\]]*\];/, 'const ICON = [];');
     const wasm = /const WASM = "([^"]*)";/.exec(script)[1];
     const core = Buffer.from(wasm, 'base64');
     console.log(`size: script as served ${script.length} bytes, ${gz(script)} gzip'd`);

@@ -2,7 +2,7 @@
 with the core, its module and the fonts inside, the page, the frames and
 the fonts' licence texts.
 
-Usage: make_site.py OUT CORE_JS CORE_WASM ELEMENT_JS INDEX_HTML ICON_PNG
+Usage: make_site.py OUT CORE_JS CORE_WASM ELEMENT_JS INDEX_HTML ICON_16_PNG,ICON_32_PNG
                     FRAMES_DIR DATE_WOFF TIME_WOFF LICENCE:NAME...
 """
 import base64
@@ -36,7 +36,8 @@ def main(out, core_js, core_wasm, element_js, index_html, icon, frames, date_wof
     script = fill(script, "/*@WASM@*/ ''", json.dumps(b64(core_wasm)))
     fonts = {"mekkoro-date": b64(date_woff), "mekkoro-time": b64(time_woff)}
     script = fill(script, "/*@FONTS@*/ {}", json.dumps(fonts))
-    script = fill(script, "/*@ICON@*/ ''", json.dumps("data:image/png;base64," + b64(icon)))
+    icons = ["data:image/png;base64," + b64(png) for png in icon.split(",")]
+    script = fill(script, "/*@ICON@*/ []", json.dumps(icons))
     (out / "mekkoro-window.js").write_text(script, encoding="utf-8")
 
     page = pathlib.Path(index_html).read_text(encoding="utf-8")

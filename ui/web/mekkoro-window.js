@@ -19,7 +19,7 @@ const base = new URL('.', (script && script.src) || document.baseURI).href;
 // data, since a page opened from file:// may not fetch fonts.
 const FONTS = /*@FONTS@*/ {};
 const WASM = /*@WASM@*/ '';
-const ICON = /*@ICON@*/ '';
+const ICON = /*@ICON@*/ [];  // the caption's icon, 16 and 32 pixels
 
 const TEST = Symbol.for('mekkoro-window.test');
 const KEYS = 'JKLNM';  // the menu items' access keys, left to right
@@ -230,7 +230,7 @@ class MekkoroWindow extends HTMLElement {
         this.boxes[1].tabIndex = 1;
         this.client = make('div', {class: 'client'}, [this.beam, this.sprite, ...this.boxes]);
         const title = this.core.UTF8ToString(this.core._mk_window_caption());
-        const caption = make('div', {class: 'caption'}, [make('img', {src: ICON, alt: ''}), make('span', {}, [title])]);
+        const caption = make('div', {class: 'caption'}, [make('img', {src: ICON[0], srcset: `${ICON[0]} 1x, ${ICON[1]} 2x`, alt: ''}), make('span', {}, [title])]);
         // As a caption's double click does: maximise, or restore.
         caption.addEventListener('dblclick', () => this.core._mk_user_toggle_maximized());
         const grips = ['e', 's', 'se'].map((edge) => this.grip(edge));

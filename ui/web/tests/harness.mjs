@@ -82,7 +82,7 @@ export async function launch(options = {}) {
             `--user-data-dir=${profile}`];
         if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
         browser = await puppeteer.launch({executablePath: executables.chromium, headless: true,
-            args, env, ignoreDefaultArgs: ['--enable-automation']});
+            args, env});
     }
     const close = browser.close.bind(browser);
     browser.close = async () => {
