@@ -99,9 +99,9 @@ describe(`web.${browserName}.trace`, {skip: skip || false}, () => {
         await page.close();
     });
 
-    // Pictures are checked at 1 and 2, places alone at 1.25, where the
-    // browser picks a set of its own.
-    for (const scale of [1, 2, 1.25]) {
+    // Pictures are checked at 1, 1.5 and 2 (the 2x set from 1.5 on),
+    // places alone at 1.25, where each browser picks a set of its own.
+    for (const scale of [1, 2, 1.5, 1.25]) {
         it(`equals walker-trace tick by tick at device pixel ratio ${scale}`, async () => {
             const page = await browser.newPage();
             await page.setViewport({...Viewport, deviceScaleFactor: scale});
