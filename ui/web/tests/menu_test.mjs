@@ -139,6 +139,27 @@ describe(`web.${browserName}.menu`, {skip: skip || false}, () => {
         });
     }
 
+    it('moves along the menu bar by arrow keys and chooses by Enter', async () => {
+        const {page, index} = await freshWindow();
+        const focusedItem = () => page.evaluate((i) => {
+            const shadow = globalThis.__windows[i].element.shadowRoot;
+            return [...shadow.querySelectorAll('[role=menuitem]')].indexOf(shadow.activeElement);
+        }, index);
+        await (await item(page, index, 0)).focus();
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await focusedItem(), 4, 'wraps round to the last item');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await focusedItem(), 2);
+        await page.keyboard.press('Enter');
+        assert.equal((await look(page, index)).walker.FallRequest, true);
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('Enter');  // Smaller, greyed
+        assert.equal((await look(page, index)).level, 0);
+        await page.close();
+    });
+
     it('gives the focus back to the robot on a size step, out of a clock box', async () => {
         const {page, index} = await freshWindow();
         const focused = () => page.evaluate((i) =>
