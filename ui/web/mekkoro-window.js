@@ -11,7 +11,6 @@ const createCore = (() => {
     return createMekkoroCore;
 })();
 
-
 const script = document.currentScript;
 const base = new URL('.', (script && script.src) || document.baseURI).href;
 
@@ -315,7 +314,7 @@ class MekkoroWindow extends HTMLElement {
     showScene(p, scale) {
         const px = (v) => v / scale + 'px';
         const place = (element, left, top, right, bottom, key) => {
-            const at = `${left},${top},${right},${bottom}`;
+            const at = `${left},${top},${right},${bottom}@${scale}`;
             if (this.placed[key] === at) return;  // a tick changes only what moved
             this.placed[key] = at;
             element.style.transform = `translate(${px(left)}, ${px(top)})`;
@@ -329,7 +328,7 @@ class MekkoroWindow extends HTMLElement {
             if (frame >= 0) this.frames[frame].classList.add('on');
             this.placed.frame = frame;
         }
-        const pictureAt = `${p[7] - p[5]},${p[8] - p[6]}`;
+        const pictureAt = `${p[7] - p[5]},${p[8] - p[6]}@${scale}`;
         if (this.placed.picture !== pictureAt) {
             this.placed.picture = pictureAt;
             for (const img of this.frames) {
