@@ -1229,7 +1229,8 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
         for (int y = 0; y < img.h; ++y)
             for (int x = 0; x < img.w; ++x) {
                 float dx = static_cast<float>(x) - s.cam.cx, dy = static_cast<float>(y) - s.cam.cy;
-                const float k = 0.0025f;
+                // About half a pixel at the 2x frame's corners.
+                const float k = 0.0012f;
                 ca.at(x, y).x = sample(static_cast<float>(x) + dx * k, static_cast<float>(y) + dy * k, 0);
                 ca.at(x, y).z = sample(static_cast<float>(x) - dx * k, static_cast<float>(y) - dy * k, 2);
             }
