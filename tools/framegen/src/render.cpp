@@ -629,7 +629,7 @@ Vec3 seenFromTheRobot(const Scene& s, Vec3 p) {
     return albedo * e;
 }
 
-constexpr int kBounceRays = 4;
+constexpr int kBounceRays = 2;
 
 // Follows a reflected ray as a cone that widens with the roughness
 // (`sharpness` the inverse of its spread): how much of the cone the robot
