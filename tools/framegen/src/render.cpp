@@ -4,6 +4,7 @@
 #include "vecmath.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <thread>
 
@@ -18,6 +19,9 @@ constexpr float kCamDistance = 3.6f;
 constexpr float kPixelsPerMetre = 232.0f;
 constexpr float kFocal = kPixelsPerMetre * kCamDistance;
 const Vec3 kCamPos{0.035f, 0.727f, kCamDistance};
+// The lens that gives that picture on a full-frame sensor, and its stop.
+constexpr float kLensFocalLength = 0.057f;   // metres
+constexpr float kFNumber = 2.8f;
 
 // The one camera at a picture scale: 2 has twice the pixels each way.
 struct Camera {
@@ -87,15 +91,20 @@ float fbm(Vec3 p) {
 }
 
 // -------------------------------------------------------------- lighting --
+constexpr float kChargeIntensity = 3.5f;
+constexpr float kFlashIntensity = 0.8f;
+constexpr float kFlashSpill = 3.0f;
+constexpr float kFlashExposure = 1.5f;
+
 struct SoftBox {
     Vec3 dir, t1, t2;   // centre direction and its tangents
     float halfU, halfV;
     Vec3 color;         // radiance seen in reflections
     Vec3 diffuse;       // irradiance it gives a surface facing it
-    int shadow;         // which shadow it casts: -1 none, else its index
+    float penumbra;     // sharpness of its shadow: larger is harder
 };
 
-SoftBox makeBox(Vec3 dir, float hu, float hv, Vec3 color, Vec3 diffuse, int shadow) {
+SoftBox makeBox(Vec3 dir, float hu, float hv, Vec3 color, Vec3 diffuse, float penumbra) {
     SoftBox b;
     b.dir = normalize(dir);
     b.t1 = normalize(cross(Vec3{0, 1, 0}, b.dir));
@@ -104,66 +113,64 @@ SoftBox makeBox(Vec3 dir, float hu, float hv, Vec3 color, Vec3 diffuse, int shad
     b.halfV = hv;
     b.color = color;
     b.diffuse = diffuse;
-    b.shadow = shadow;
+    b.penumbra = penumbra;
     return b;
 }
 
 struct PointLight {
     Vec3 pos;
-    Vec3 color;   // intensity at one metre
+    Vec3 color;        // intensity at one metre
+    float penumbra;    // sharpness of its shadow: larger is harder
 };
 
+constexpr int kMaxBoxes = 5;
+
 struct Lighting {
-    SoftBox boxes[5];
+    SoftBox boxes[kMaxBoxes];
     int boxCount = 0;
     PointLight points[2];
     int pointCount = 0;
-    Vec3 ambient;
+    Vec3 environment;   // the dim studio seen where a ray meets nothing
     float exposure = 0.82f;
     float charge = 0;   // cannon: 0 cold, 1 charging, 2 firing
     Vec3 muzzle;
     Vec3 keyPos;   // where the key light stands
 };
 
+// The same studio for every frame; the cannon only adds its own light.
 Lighting lightingFor(int frame, const Rig& rig) {
     Lighting L;
-    Vec3 warm{1.0f, 0.93f, 0.84f}, cool{0.78f, 0.87f, 1.0f};
-    float keyI = 3.0f, rimI = 1.7f, fillI = 0.16f;
-    if (frame == mekkoro::frames::Charge) {
-        keyI = 1.3f;
-        fillI = 0.1f;
-        rimI = 0.9f;
-    }
-    if (frame == mekkoro::frames::Charge) {
-        // The charging cannon bathes the set in red.
-        warm = Vec3{1.0f, 0.5f, 0.4f};
-        cool = Vec3{1.0f, 0.45f, 0.4f};
-    }
-    L.boxes[0] = makeBox({-0.78f, 0.6f, 0.5f}, 0.3f, 0.42f, warm * 9.0f, warm * keyI, 0);
+    const Vec3 warm{1.0f, 0.93f, 0.84f}, cool{0.78f, 0.87f, 1.0f};
+    const float keyI = 3.0f, rimI = 1.7f, fillI = 0.16f;
+    // A large soft key; its shadow has the widest penumbra.
+    L.boxes[0] = makeBox({-0.78f, 0.6f, 0.5f}, 0.3f, 0.42f, warm * 9.0f, warm * keyI, 10.0f);
     // A second, cooler source behind the robot on its shadow side draws the
     // outline against the black; a fainter one on the key's side.
-    const Vec3 rimCool = frame == mekkoro::frames::Charge ? cool : Vec3{0.5f, 0.68f, 1.0f};
-    L.boxes[1] = makeBox({0.8f, 0.36f, -0.55f}, 0.22f, 0.9f, rimCool * 12.0f, rimCool * (rimI * 2.2f), 1);
-    L.boxes[2] = makeBox({-0.8f, 0.3f, -0.5f}, 0.05f, 0.7f, cool * 5.0f, cool * (rimI * 0.7f), -1);
-    L.boxes[3] = makeBox({0.75f, 0.05f, 0.85f}, 0.45f, 0.45f, cool * 0.8f, cool * fillI, -1);
-    L.boxes[4] = makeBox({0.05f, 1.0f, 0.25f}, 0.3f, 0.3f, warm * 2.2f, warm * 0.2f, -1);
+    const Vec3 rimCool{0.5f, 0.68f, 1.0f};
+    L.boxes[1] = makeBox({0.8f, 0.36f, -0.55f}, 0.22f, 0.9f, rimCool * 12.0f, rimCool * (rimI * 2.2f), 14.0f);
+    L.boxes[2] = makeBox({-0.8f, 0.3f, -0.5f}, 0.05f, 0.7f, cool * 5.0f, cool * (rimI * 0.7f), 18.0f);
+    L.boxes[3] = makeBox({0.75f, 0.05f, 0.85f}, 0.45f, 0.45f, cool * 0.8f, cool * fillI, 6.0f);
+    L.boxes[4] = makeBox({0.05f, 1.0f, 0.25f}, 0.3f, 0.3f, warm * 2.2f, warm * 0.2f, 9.0f);
     L.boxCount = 5;
     L.keyPos = Vec3{0, 1.05f, 0} + L.boxes[0].dir * 2.4f;
-    L.ambient = Vec3{0.012f, 0.013f, 0.016f};
+    L.environment = Vec3{0.012f, 0.013f, 0.016f};
     L.charge = rig.cannonCharge;
     L.muzzle = muzzlePoint(rig);
     if (frame == mekkoro::frames::Charge) {
-        L.points[0] = {L.muzzle + Vec3{0.02f, 0.0f, 0.06f}, Vec3{1.0f, 0.16f, 0.06f} * 4.5f};
+        // The charging bore: a small hot source just in front of the
+        // muzzle, orange-red, falling off with the square of the distance.
+        L.points[0] = {L.muzzle + Vec3{0.02f, 0.0f, 0.06f}, Vec3{1.0f, 0.3f, 0.1f} * kChargeIntensity, 12.0f};
         L.pointCount = 1;
-        L.ambient = Vec3{0.08f, 0.012f, 0.008f};
     }
     if (frame == mekkoro::frames::Flash) {
-        L.points[0] = {L.muzzle + Vec3{0.04f, 0.0f, 0.05f}, Vec3{1.0f, 0.97f, 0.9f} * 2.2f};
+        // The shot: a near-white blast in front of the muzzle, small enough
+        // to cast crisp shadows, and the same light thrown back softly by
+        // the studio's walls on the right.
+        L.points[0] = {L.muzzle + Vec3{0.12f, 0.0f, 0.08f}, Vec3{1.0f, 0.97f, 0.92f} * kFlashIntensity, 24.0f};
         L.pointCount = 1;
-        // The flash floods the scene from the right.
-        L.boxes[3] = makeBox({1.0f, 0.05f, 0.35f}, 0.7f, 0.9f, Vec3{1, 1, 1} * 8.0f, Vec3{1, 1, 1} * 9.0f, -1);
-        L.ambient = Vec3{1.1f, 1.1f, 1.06f};
-        L.exposure = 1.3f;
+        L.boxes[3] = makeBox({1.0f, 0.05f, 0.35f}, 0.7f, 0.9f, Vec3{1.0f, 0.98f, 0.95f} * 3.0f,
+                             Vec3{1.0f, 0.98f, 0.95f} * kFlashSpill, 5.0f);
+        L.exposure = kFlashExposure;
     }
     return L;
 }
@@ -436,6 +443,13 @@ void weather(Surface& m, const Hit& h, Vec3 lp, float height, float edge, float 
     }
 }
 
+// The light the charging or firing bore gives off.
+Vec3 boreGlow(const Scene& s) {
+    if (s.light.charge > 1.5f) return Vec3{1.0f, 1.0f, 0.95f} * 40.0f;
+    if (s.light.charge > 0.5f) return Vec3{1.0f, 0.92f, 0.6f} * 30.0f;
+    return Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
+}
+
 Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge, float crease, float hollow) {
     Surface m;
     // Each part's own coordinates, apart for every part, so that the
@@ -510,9 +524,7 @@ Surface surfaceAt(const Scene& s, const Hit& h, Vec3 p, float edge, float crease
         m.albedo = {0.01f, 0.01f, 0.01f};
         m.f0 = {0.04f, 0.04f, 0.04f};
         m.rough = 0.5f;
-        if (s.light.charge > 1.5f) m.emission = Vec3{1.0f, 1.0f, 0.95f} * 40.0f;
-        else if (s.light.charge > 0.5f) m.emission = Vec3{1.0f, 0.92f, 0.6f} * 30.0f;
-        else m.emission = Vec3{0.35f, 0.06f, 0.02f} * 0.4f;
+        m.emission = boreGlow(s);
         break;
     case Material::Cable: {
         // Black braided sleeving: its nylon threads give it a sheen.
@@ -554,7 +566,104 @@ float ggx(Vec3 n, Vec3 v, Vec3 l, float rough) {
     return D * G / std::max(4.0f * nl * nv, 1e-3f) * nl;
 }
 
-Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
+// A direction about n, denser towards n as the cosine: for gathering light
+// on a matte surface.
+Vec3 cosineDirection(Vec3 n, float u1, float u2) {
+    Vec3 t = normalize(std::fabs(n.y) < 0.9f ? cross(Vec3{0, 1, 0}, n) : cross(Vec3{1, 0, 0}, n));
+    Vec3 b = cross(n, t);
+    float r = std::sqrt(u1), phi = 6.2831853f * u2;
+    return normalize(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0f, 1.0f - u1)));
+}
+
+// Follows a ray from a point on the robot out to maxT; the distance to
+// what it meets, or a negative number.
+float marchFrom(const Scene& s, Vec3 ro, Vec3 rd, float maxT) {
+    float t = 0.004f;
+    for (int i = 0; i < 72 && t < maxT; ++i) {
+        float d = sceneDistance(s.rig, ro + rd * t, kMargin);
+        if (d < 0.0005f) return t;
+        t += std::max(d, 0.001f);
+    }
+    return -1.0f;
+}
+
+// What a part looks like from another part: its plain colour in the
+// direct light, without wear or gloss. Enough for light that has already
+// been spread by one bounce or blurred in a reflection.
+Vec3 seenFromTheRobot(const Scene& s, Vec3 p) {
+    Hit h = sceneHit(s.rig, p);
+    Vec3 albedo;
+    switch (h.mat) {
+    case Material::Paint: albedo = {0.7f, 0.7f, 0.68f}; break;
+    case Material::Accent: albedo = {0.52f, 0.045f, 0.03f}; break;
+    case Material::Graphite: albedo = {0.09f, 0.09f, 0.095f}; break;
+    case Material::Rubber: albedo = {0.03f, 0.03f, 0.032f}; break;
+    case Material::Steel: albedo = {0.3f, 0.3f, 0.3f}; break;   // its sheen, spread out
+    case Material::Visor: albedo = {0.01f, 0.012f, 0.015f}; break;
+    case Material::Bore: albedo = {0.01f, 0.01f, 0.01f}; break;   // its glow is the cannon's own light
+    case Material::Cable: albedo = {0.06f, 0.06f, 0.065f}; break;
+    case Material::Sleeve: albedo = {0.3f, 0.16f, 0.035f}; break;
+    }
+    Vec3 n = normalAt(s, p, 0.002f);
+    Vec3 e = s.light.environment;
+    for (int i = 0; i < s.light.boxCount; ++i) {
+        const SoftBox& b = s.light.boxes[i];
+        float wrap = saturate((dot(n, b.dir) + 0.05f) / 1.05f);
+        if (wrap <= 0) continue;
+        float falloff = 1.0f;
+        if (i == 0) {
+            Vec3 toLight = s.light.keyPos - p;
+            falloff = 2.4f * 2.4f / dot(toLight, toLight);
+            // Only the key is strong enough for its shadow to matter here.
+            wrap *= softShadow(s, p + n * 0.003f, b.dir, b.penumbra);
+        }
+        e += b.diffuse * (wrap * falloff);
+    }
+    for (int i = 0; i < s.light.pointCount; ++i) {
+        const PointLight& pl = s.light.points[i];
+        Vec3 ld = pl.pos - p;
+        float d2 = dot(ld, ld);
+        float nl = std::max(dot(n, ld / std::sqrt(d2)), 0.0f);
+        e += pl.color * (nl / d2);
+    }
+    return albedo * e;
+}
+
+constexpr int kBounceRays = 2;
+
+// Follows a reflected ray as a cone that widens with the roughness
+// (`sharpness` the inverse of its spread): how much of the cone the robot
+// covers, and the colour of the part it meets or passes closest to. A cone
+// rather than scattered rays, so that a blurred reflection is smooth.
+float reflectedRobot(const Scene& s, Vec3 ro, Vec3 rd, float sharpness, Vec3& colour) {
+    float cover = 0.0f, t = 0.004f, tClosest = -1.0f;
+    for (int i = 0; i < 64 && t < 1.2f; ++i) {
+        float d = sceneDistance(s.rig, ro + rd * t, kMargin);
+        if (d < 0.0005f) {
+            cover = 1.0f;
+            tClosest = t;
+            break;
+        }
+        float c = 1.0f - saturate(sharpness * d / t);
+        if (c > cover) cover = c, tClosest = t;
+        t += std::max(d, 0.002f);
+    }
+    if (tClosest < 0 || cover <= 0) return 0.0f;
+    colour = seenFromTheRobot(s, ro + rd * tClosest);
+    return cover * cover * (3.0f - 2.0f * cover);
+}
+
+// A shaded point: the light reflected straight from the lights and the
+// surface's own glow, and the bounced light with what the surface makes of
+// it, apart so that the bounce can be smoothed over the picture.
+struct Shaded {
+    Vec3 direct;
+    Vec3 bounceWeight;   // how much of the bounced light leaves towards the eye
+    Vec3 bounce;         // light reaching the point from the robot and the studio
+    Vec3 normal;
+};
+
+Shaded shade(const Scene& s, Vec3 p, Vec3 rd, std::uint32_t seed) {
     Vec3 n = normalAt(s, p);
     Hit h = sceneHit(s.rig, p);
     // Where the normal seen over 8 mm leaves the one at the point, the
@@ -572,16 +681,50 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     Vec3 r = reflect(rd, n);
     Vec3 po = p + n * 0.0015f;
 
-    float shadows[2];
-    shadows[0] = dot(n, s.light.boxes[0].dir) > -0.1f ? softShadow(s, po, s.light.boxes[0].dir, 10.0f) : 0.0f;
-    shadows[1] = dot(n, s.light.boxes[1].dir) > -0.1f ? softShadow(s, po, s.light.boxes[1].dir, 14.0f) : 0.0f;
+    // Every light's own shadow, soft as the light is large.
+    float shadows[kMaxBoxes];
+    for (int i = 0; i < s.light.boxCount; ++i) {
+        const SoftBox& b = s.light.boxes[i];
+        shadows[i] = dot(n, b.dir) > -0.1f ? softShadow(s, po, b.dir, b.penumbra) : 0.0f;
+    }
 
-    Vec3 diffuseLight = s.light.ambient * ao;
+    // One bounce: the studio's dim light and the light the other parts
+    // throw, gathered over the hemisphere; a crease sees less of both.
+    Vec3 indirect{0, 0, 0};
+    for (int k = 0; k < kBounceRays; ++k) {
+        float u1 = (static_cast<float>(k) + hashUnit(seed, static_cast<std::uint32_t>(k), 11U)) / kBounceRays;
+        float u2 = hashUnit(seed, static_cast<std::uint32_t>(k), 12U);
+        Vec3 d = cosineDirection(n, u1, u2);
+        float t = marchFrom(s, po, d, 0.6f);
+        Vec3 c = t < 0 ? s.light.environment : seenFromTheRobot(s, po + d * t);
+        // A ray that catches a small bright spot would speckle the picture.
+        float l = luminance(c);
+        indirect += l > 2.0f ? c * (2.0f / l) : c;
+    }
+    indirect = indirect / static_cast<float>(kBounceRays);
+
+    // The gloss sees the robot itself where it lies in the reflected
+    // direction; it hides the lights and the studio there.
+    const bool glossy = m.metal > 0.3f || m.coat > 0 || h.mat == Material::Visor;
+    float open = ao;
+    Vec3 mirrored{0, 0, 0};
+    if (glossy) {
+        // The reflection's blur, in radians: about the width of the
+        // gloss lobe the light boxes' reflections are drawn with.
+        float rough = m.coat > 0 ? m.coatRough : m.rough;
+        float spread = 0.02f + 0.5f * rough * rough;
+        Vec3 seen{0, 0, 0};
+        float cover = reflectedRobot(s, po, r, 1.0f / spread, seen);
+        open = 1.0f - cover;
+        mirrored = seen * cover;
+    }
+
+    Vec3 diffuseLight{0, 0, 0};
     Vec3 specBase{0, 0, 0}, specCoat{0, 0, 0};
     float dielectricRough = m.rough;
     for (int i = 0; i < s.light.boxCount; ++i) {
         const SoftBox& b = s.light.boxes[i];
-        float sh = b.shadow >= 0 ? shadows[b.shadow] : ao;
+        float sh = shadows[i];
         float wrap = saturate((dot(n, b.dir) + 0.05f) / 1.05f);
         // The key stands close to the set, so it falls off towards the feet.
         float falloff = 1.0f;
@@ -590,12 +733,14 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
             falloff = 2.4f * 2.4f / dot(toLight, toLight);
         }
         diffuseLight += b.diffuse * (wrap * sh * falloff);
-        float occl = b.shadow >= 0 ? sh * (0.4f + 0.6f * ao) : ao;
+        float occl = sh * open;
         specBase += b.color * (boxReflection(b, r, dielectricRough) * occl * falloff);
         if (m.coat > 0) specCoat += b.color * (boxReflection(b, r, m.coatRough) * occl * falloff);
     }
-    // The dim studio around the lights, seen in glossy surfaces.
-    Vec3 dome = Vec3{0.05f, 0.052f, 0.056f} * (saturate(0.35f + 0.65f * r.y) * ao * (1.0f - 0.5f * m.rough));
+    // The dim studio around the lights, seen in glossy surfaces, and the
+    // robot itself where it stands in the way.
+    Vec3 dome = Vec3{0.05f, 0.052f, 0.056f} * (saturate(0.35f + 0.65f * r.y) * open * (1.0f - 0.5f * m.rough));
+    dome += mirrored;
     specBase += dome;
     if (m.coat > 0) specCoat += dome;
     Vec3 pointDiffuse{0, 0, 0}, pointSpec{0, 0, 0};
@@ -606,14 +751,15 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
         Vec3 l = ld / std::sqrt(d2);
         float nl = std::max(dot(n, l), 0.0f);
         if (nl <= 0) continue;
-        float sh = softShadow(s, po, l, 8.0f);
+        float sh = softShadow(s, po, l, pl.penumbra);
         Vec3 c = pl.color * (sh / d2);
         pointDiffuse += c * nl;
         pointSpec += c * ggx(n, v, l, std::max(m.rough, 0.15f));
     }
 
     Vec3 F = fresnel(m.f0, nv, m.rough);
-    Vec3 col = m.albedo * (diffuseLight + pointDiffuse) * (1.0f - m.metal) * (1.0f - F.x * 0.5f);
+    Vec3 diffuseWeight = m.albedo * ((1.0f - m.metal) * (1.0f - F.x * 0.5f));
+    Vec3 col = diffuseWeight * (diffuseLight + pointDiffuse);
     col += F * (specBase + pointSpec);
     // The lights behind the robot glance off whatever turns away from the
     // camera towards them, dark parts too: a thin line along the outline.
@@ -621,17 +767,15 @@ Vec3 shade(const Scene& s, Vec3 p, Vec3 rd) {
     for (int i : {1, 2}) {
         const SoftBox& b = s.light.boxes[i];
         float facing = saturate(dot(n, b.dir) * 1.5f);
-        float sh = b.shadow >= 0 ? shadows[b.shadow] : ao;
-        col += b.color * (0.12f * graze * facing * sh);
+        col += b.color * (0.12f * graze * facing * shadows[i]);
     }
     if (m.coat > 0) {
         Vec3 Fc = fresnel({0.04f, 0.04f, 0.04f}, nv, m.coatRough);
         col = col * (1.0f - Fc.x * m.coat) + Fc * (specCoat * m.coat);
+        diffuseWeight *= 1.0f - Fc.x * m.coat;
     }
-    // Dirt gathers in the creases.
-    col *= 0.55f + 0.45f * ao;
     col += m.emission;
-    return col;
+    return {col, diffuseWeight, indirect, n};
 }
 
 // ------------------------------------------------------------ the image --
@@ -645,7 +789,14 @@ struct Hdr {
     const Vec3& at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
 };
 
-void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
+// The bounced light of each pixel before it is smoothed, with what the
+// surface there makes of it and the surface's facing.
+struct BounceLayer {
+    std::vector<Vec3> weight, light, normal;
+    explicit BounceLayer(size_t n) : weight(n), light(n), normal(n) {}
+};
+
+void renderRows(const Scene& s, Hdr& img, BounceLayer& bounce, int spa, std::atomic<int>& nextRow) {
     const float pixelWorld = kCamDistance / s.cam.focal;   // one pixel at the robot
     for (int y = nextRow.fetch_add(1); y < img.h; y = nextRow.fetch_add(1)) {
         for (int x = 0; x < img.w; ++x) {
@@ -656,7 +807,7 @@ void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
                 img.at(x, y) = {0, 0, 0};
                 continue;
             }
-            Vec3 sum{0, 0, 0};
+            Vec3 sum{0, 0, 0}, weight{0, 0, 0}, light{0, 0, 0}, normal{0, 0, 0};
             float depthSum = 0;
             int hits = 0;
             for (int j = 0; j < spa; ++j) {
@@ -667,19 +818,69 @@ void renderRows(const Scene& s, Hdr& img, int spa, std::atomic<int>& nextRow) {
                     float c;
                     float th = march(s, kCamPos, rd, c);
                     if (th < 0) continue;
-                    Vec3 col = shade(s, kCamPos + rd * th, rd);
+                    // Each sample draws its own bounce rays, the same ones on
+                    // every run and thread.
+                    auto seed = hash32(static_cast<std::uint32_t>((y * img.w + x) * spa * spa + j * spa + i) ^
+                                       (static_cast<std::uint32_t>(s.frame) * 0x9e3779b9U));
+                    Shaded sh = shade(s, kCamPos + rd * th, rd, seed);
                     // Keep single hot samples from speckling the edges.
-                    float lum = luminance(col);
-                    if (lum > 12.0f) col = col * (12.0f / lum);
-                    sum += col;
+                    float lum = luminance(sh.direct);
+                    if (lum > 12.0f) sh.direct = sh.direct * (12.0f / lum);
+                    sum += sh.direct;
+                    weight += sh.bounceWeight;
+                    light += sh.bounce;
+                    normal += sh.normal;
                     depthSum += th;
                     ++hits;
                 }
             }
-            img.at(x, y) = sum / static_cast<float>(spa * spa);
-            if (hits > 0) img.depth[static_cast<size_t>(y * img.w + x)] = depthSum / static_cast<float>(hits);
+            const float all = static_cast<float>(spa * spa);
+            const auto k = static_cast<size_t>(y * img.w + x);
+            img.px[k] = sum / all;
+            if (hits > 0) {
+                img.depth[k] = depthSum / static_cast<float>(hits);
+                bounce.weight[k] = weight / all;
+                bounce.light[k] = light / static_cast<float>(hits);
+                bounce.normal[k] = normalize(normal);
+            }
         }
     }
+}
+
+// The bounce is gathered with few rays a pixel; it changes slowly over a
+// surface, so each pixel takes the mean of its neighbours on the same
+// surface (near in depth, facing the same way) before it is lit with it.
+void addSmoothedBounce(const Scene& s, Hdr& img, const BounceLayer& bounce) {
+    const int radius = static_cast<int>(std::lround(3.0f * s.cam.scale));
+    const float sigma2 = 2.0f * (1.5f * s.cam.scale) * (1.5f * s.cam.scale);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const auto i = static_cast<size_t>(y * img.w + x);
+            const float di = img.depth[i];
+            if (di <= 0) continue;
+            Vec3 sum{0, 0, 0};
+            float wsum = 0;
+            for (int v = -radius; v <= radius; ++v) {
+                int yy = y + v;
+                if (yy < 0 || yy >= img.h) continue;
+                for (int u = -radius; u <= radius; ++u) {
+                    int xx = x + u;
+                    if (xx < 0 || xx >= img.w) continue;
+                    const auto j = static_cast<size_t>(yy * img.w + xx);
+                    const float dj = img.depth[j];
+                    if (dj <= 0) continue;
+                    float dz = (dj - di) / 0.01f;
+                    float facing = std::max(dot(bounce.normal[i], bounce.normal[j]), 0.0f);
+                    facing *= facing;
+                    facing *= facing;
+                    float w = std::exp(-static_cast<float>(u * u + v * v) / sigma2 - dz * dz) * facing * facing;
+                    sum += bounce.light[j] * w;
+                    wsum += w;
+                }
+            }
+            Vec3 e = wsum > 0 ? sum / wsum : bounce.light[i];
+            img.px[i] += bounce.weight[i] * e;
+        }
 }
 
 void blur(Hdr& img, float sigma) {
@@ -743,13 +944,18 @@ void addCannonLight(const Scene& s, Hdr& img) {
 }
 
 // Depth of field: the lens is focused on the visor, and what lies nearer
-// or further spreads into a disc. Each pixel gathers the neighbours whose
+// or further spreads into a disc as wide as this lens, stopped down to
+// kFNumber, draws it from 3.6 m: a fraction of a pixel over most of the
+// robot, as in a photograph of a full-sized machine. Each pixel gathers the neighbours whose
 // disc reaches it; a neighbour behind it reaches no further than its own
 // disc, so the sharp edge of a near part never smears over what lies
 // behind it, and the black backdrop never spreads into the robot.
 void depthOfField(const Scene& s, Hdr& img, float focusDistance) {
-    const float aperture = 26.0f * s.cam.scale;   // disc radius in pixels per unit of defocus
-    const int maxRadius = static_cast<int>(std::ceil(3.5f * s.cam.scale));
+    // Thin lens: the disc's diameter on the sensor is A f / (s - f) for
+    // each unit of |1 - s / d|, A = f / N the aperture's diameter.
+    const float focal = s.cam.focal;   // in pixels
+    const float aperture = 0.5f * focal * (kLensFocalLength / kFNumber) / (focusDistance - kLensFocalLength);
+    const int maxRadius = static_cast<int>(std::ceil(aperture * 0.12f)) + 1;
     std::vector<float> coc(img.px.size(), 0.0f);
     for (size_t i = 0; i < coc.size(); ++i) {
         float d = img.depth[i];
@@ -865,11 +1071,33 @@ void addLensFlare(const Scene& s, Hdr& img) {
         }
 }
 
-float toneMap(float v) {
+// A soft shoulder into black, as when printing on black: faint lens glare
+// and the deepest shadows sink smoothly to black instead of being cut,
+// and well above it the curve is a plain black point of kBlackPoint.
+constexpr float kBlackPoint = 0.003f;
+float blackToe(float v) {
     v = std::max(v, 0.0f);
+    return v * v / (v + kBlackPoint);
+}
+
+// The film's curve up to its shoulder, display values 0..1.
+float filmToe(float v) {
     float t = (v * (2.51f * v + 0.03f)) / (v * (2.43f * v + 0.59f) + 0.14f);
     t = saturate(t);
     return t <= 0.0031308f ? 12.92f * t : 1.055f * std::pow(t, 1.0f / 2.4f) - 0.055f;
+}
+
+// Above the shoulder the highlights approach white ever more slowly, as
+// on film, so that a white shell in the flash keeps its shading instead of
+// clipping; only a light source itself reaches white.
+constexpr float kShoulder = 0.35f;  // exposed linear value where it starts
+float toneMap(float v) {
+    v = std::max(v, 0.0f);
+    if (v <= kShoulder) return filmToe(v);
+    static const float base = filmToe(kShoulder);
+    static const float slope = (filmToe(kShoulder + 1e-3f) - filmToe(kShoulder - 1e-3f)) / 2e-3f;
+    float x = (v - kShoulder) * slope / (1.0f - base);
+    return base + (1.0f - base) * (1.0f - 1.0f / std::sqrt(1.0f + 2.0f * x));
 }
 
 float gauss(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -945,7 +1173,10 @@ bool LitFrame::trace(const Vec3& origin, const Vec3& dir, float& distance, Vec3&
     float closest;
     distance = march(s, origin, dir, closest);
     if (distance < 0) return false;
-    colour = shade(s, origin + dir * distance, dir) * s.light.exposure;
+    std::uint32_t bits[3];
+    std::memcpy(bits, &dir, sizeof bits);
+    Shaded sh = shade(s, origin + dir * distance, dir, hash32(bits[0] ^ hash32(bits[1] ^ hash32(bits[2]))));
+    colour = (sh.direct + sh.bounceWeight * sh.bounce) * s.light.exposure;
     return true;
 }
 
@@ -957,13 +1188,15 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     const float scale = s.cam.scale;
 
     Hdr img(s.cam.w, s.cam.h);
+    BounceLayer bounce(img.px.size());
     std::atomic<int> nextRow{0};
     int n = std::max(1, options.threads);
     std::vector<std::thread> pool;
     for (int i = 1; i < n; ++i)
-        pool.emplace_back([&] { renderRows(s, img, options.samplesPerAxis, nextRow); });
-    renderRows(s, img, options.samplesPerAxis, nextRow);
+        pool.emplace_back([&] { renderRows(s, img, bounce, options.samplesPerAxis, nextRow); });
+    renderRows(s, img, bounce, options.samplesPerAxis, nextRow);
     for (auto& t : pool) t.join();
+    addSmoothedBounce(s, img, bounce);
 
     depthOfField(s, img, length(s.rig.head.toWorld({0, 0.126f, 0.12f}) - kCamPos));
     addCannonLight(s, img);
@@ -996,7 +1229,8 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
         for (int y = 0; y < img.h; ++y)
             for (int x = 0; x < img.w; ++x) {
                 float dx = static_cast<float>(x) - s.cam.cx, dy = static_cast<float>(y) - s.cam.cy;
-                const float k = 0.0025f;
+                // About half a pixel at the 2x frame's corners.
+                const float k = 0.0012f;
                 ca.at(x, y).x = sample(static_cast<float>(x) + dx * k, static_cast<float>(y) + dy * k, 0);
                 ca.at(x, y).z = sample(static_cast<float>(x) - dx * k, static_cast<float>(y) - dy * k, 2);
             }
@@ -1019,17 +1253,17 @@ RgbImage renderFrame(int frame, const RenderOptions& options) {
     auto seed = static_cast<std::uint32_t>(frame * 7919 + 17) + 0x51ed270bU;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
-            // A slight black point, as when printing on black: faint lens
-            // glare around the robot goes to black.
-            Vec3 c = vmax(img.at(x, y) * s.light.exposure - Vec3{0.003f, 0.003f, 0.003f}, 0.0f) * (1.0f / 0.997f);
-            float ch[3] = {toneMap(c.x), toneMap(c.y), toneMap(c.z)};
+            Vec3 c = img.at(x, y) * s.light.exposure;
+            float ch[3] = {toneMap(blackToe(c.x)), toneMap(blackToe(c.y)), toneMap(blackToe(c.z))};
             auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-            // Sensor grain: stronger in the mid tones, none in true black.
+            // Sensor grain: stronger in the mid tones; it fades out in the
+            // toe, so that a glow's last levels do not fray into specks.
             float lum = (ch[0] + ch[1] + ch[2]) / 3.0f;
-            float g = gauss(seed, ux, uy) * 0.016f * std::sqrt(lum) * (1.0f - 0.6f * lum);
+            float fade = smoothstep(4.0f / 255.0f, 16.0f / 255.0f, lum);
+            float g = gauss(seed, ux, uy) * 0.016f * std::sqrt(lum) * (1.0f - 0.6f * lum) * fade;
             std::uint8_t v[3];
             for (int k = 0; k < 3; ++k) {
-                float gc = gauss(seed + 101U * static_cast<std::uint32_t>(k + 1), ux, uy) * 0.006f * std::sqrt(ch[k]);
+                float gc = gauss(seed + 101U * static_cast<std::uint32_t>(k + 1), ux, uy) * 0.006f * std::sqrt(ch[k]) * fade;
                 float val = saturate(ch[k] + g + gc);
                 v[k] = static_cast<std::uint8_t>(std::lround(val * 255.0f));
             }

@@ -154,6 +154,22 @@ TEST_P(FrameFile, RobotReachesFromNearTheTopToNearTheBottom) {
     EXPECT_GE(bottom, 338 * s) << "feet near the bottom edge";
 }
 
+// Highlights roll off towards white instead of clipping: few of the
+// robot's pixels reach white in any frame, the flash's own included.
+TEST_P(FrameFile, FewOfTheRobotsPixelsAreClippedToWhite) {
+    const auto& d = decoded();
+    ASSERT_EQ(d.rgb.size(), static_cast<std::size_t>(kW * kH));
+    std::size_t robot = 0, clipped = 0;
+    for (const auto& c : d.rgb) {
+        if (isBlack(c)) continue;
+        ++robot;
+        clipped += c[0] >= 245 && c[1] >= 245 && c[2] >= 245;
+    }
+    double share = static_cast<double>(clipped) / static_cast<double>(robot);
+    std::printf("frame %d%s clipped %.2f %%\n", index(), set().suffix, 100.0 * share);
+    EXPECT_LE(share, 0.05);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFrames, FrameFile, testing::Combine(testing::ValuesIn(kSets), testing::Range(0, 10)),
                          caseName);
 
@@ -224,7 +240,28 @@ double meanOver(const Decoded& d, int x0, int x1, int y0, int y1, int channel) {
     return s / n;
 }
 
-TEST_P(FrameSetContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
+// Red over green of the robot's pixels in a region, in design pixels.
+double redOverGreen(const Decoded& d, int s, int x0, int x1, int y0, int y1) {
+    double r = 0, g = 0;
+    for (int y = y0 * s; y < y1 * s; ++y)
+        for (int x = x0 * s; x < x1 * s; ++x) {
+            const auto& c = d.at(x, y);
+            if (!isBlack(c)) r += c[0], g += c[1];
+        }
+    return r / g;
+}
+
+double blueOverGreen(const Decoded& d, int s, int x0, int x1) {
+    double b = 0, g = 0;
+    for (int y = 0; y < 350 * s; ++y)
+        for (int x = x0 * s; x < x1 * s; ++x) {
+            const auto& c = d.at(x, y);
+            if (!isBlack(c)) b += c[2], g += c[1];
+        }
+    return b / g;
+}
+
+TEST_P(FrameSetContent, ChargingFrameGlowsAtTheMuzzleAndLightsWhatIsNearItRed) {
     const auto& charge = frame(8);
     const auto& calm = frame(7);
     ASSERT_FALSE(charge.rgb.empty());
@@ -241,18 +278,18 @@ TEST_P(FrameSetContent, ChargingFrameGlowsAtTheMuzzleAndTintsTheRobotRed) {
     EXPECT_GE(bx, 175 * s);
     EXPECT_GE(by, 168 * s);
     EXPECT_LE(by, 275 * s);
-    // Over the whole robot red gains on green compared with the calm squat.
-    // The body left of the glow itself.
-    auto redness = [this](const Decoded& d) {
-        double r = 0, g = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < 160 * s; ++x) {
-                const auto& c = d.at(x, y);
-                if (!isBlack(c)) r += c[0], g += c[1];
-            }
-        return r / g;
-    };
-    EXPECT_GT(redness(charge), redness(calm) * 1.15);
+    // The glow's light falls off with distance: the parts beside the
+    // muzzle turn red, the side of the robot away from it keeps the
+    // studio's white balance.
+    const double nearCharge = redOverGreen(charge, s, 138, 175, 168, 280);
+    const double nearCalm = redOverGreen(calm, s, 138, 175, 168, 280);
+    std::printf("red over green beside the muzzle: charge %.3f, calm %.3f\n", nearCharge, nearCalm);
+    EXPECT_GT(nearCharge, nearCalm * 1.15);
+    const double farRed = redOverGreen(charge, s, 0, 92, 0, 350) / redOverGreen(calm, s, 0, 92, 0, 350);
+    const double farBlue = blueOverGreen(charge, s, 0, 92) / blueOverGreen(calm, s, 0, 92);
+    std::printf("far side against calm: red/green %.3f, blue/green %.3f\n", farRed, farBlue);
+    EXPECT_NEAR(farRed, 1.0, 0.06);
+    EXPECT_NEAR(farBlue, 1.0, 0.06);
 }
 
 TEST_P(FrameSetContent, FiringFrameIsWashedOutWithAFlashAtTheRightEdge) {

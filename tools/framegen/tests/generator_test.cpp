@@ -319,4 +319,34 @@ TEST(PngWriter, RefusesPixelsThatDoNotMatchTheSize) {
     EXPECT_EQ(decodePng(good).channels, 0) << "a truncated file";
 }
 
+// The exposed light to display values: a film's curve whose shoulder
+// approaches white slowly, so that a brightly lit white shell keeps its
+// shading and only a light source itself reaches white.
+TEST(ToDisplay, RollsHighlightsOffTowardsWhiteInsteadOfClipping) {
+    struct Case {
+        const char* name;
+        float linear, atLeast, atMost;
+    };
+    const Case cases[] = {
+        {"no light is black", 0.0f, 0.0f, 0.0f},
+        {"mid grey", 0.18f, 0.35f, 0.6f},
+        {"white shell in the studio", 0.8f, 0.8f, 0.93f},
+        {"white shell in the flash", 3.0f, 0.85f, 244.0f / 255.0f},
+        {"the flash itself", 200.0f, 250.0f / 255.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float d = LitFrame::toDisplay(c.linear);
+        EXPECT_GE(d, c.atLeast);
+        EXPECT_LE(d, c.atMost);
+    }
+    // Rising everywhere: no band of highlights flattened to one level.
+    float prev = LitFrame::toDisplay(0.0f);
+    for (float v = 0.001f; v < 500.0f; v *= 1.05f) {
+        float d = LitFrame::toDisplay(v);
+        ASSERT_GT(d, prev) << "at " << v;
+        prev = d;
+    }
+}
+
 }  // namespace
