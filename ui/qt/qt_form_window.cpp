@@ -21,10 +21,6 @@
 #include <future>
 #include <system_error>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "ui/qt/application_setup.h"
 #include "ui/device_scene.h"
 #include "ui/qt/clock_box_edit.h"
@@ -40,6 +36,9 @@
 #include "ui/qt/x11/x11_stage.h"
 #include "ui/qt/wayland/clock_box_copies.h"
 #include "ui/qt/wayland/wayland_stage.h"
+#include "ui/qt/device_sizes.h"
+#include "ui/qt/freed_memory.h"
+#include "ui/qt/stage_painter_choice.h"
 
 #ifdef MEKKORO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -54,9 +53,9 @@ namespace {
 
 QColor ColourOf(design::Rgb rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
 
-// Widgets stand on whole device-independent pixels and Qt multiplies by
-// the device pixel ratio as it paints, so the scene is rounded at scale 1.
-constexpr double SceneScale = 1;
+// Widgets stand on whole device-independent pixels: the design's places
+// are rounded at scale 1.
+constexpr double WidgetScale = 1;
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -77,16 +76,10 @@ private:
     std::function<void()> changed_;
 };
 
-int Pixels(double value) { return ToDevice(value, SceneScale); }
+int Pixels(double value) { return ToDevice(value, WidgetScale); }
 
 QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
-    return QRectOf(ToDevice(PixelsOf(twips, metrics), SceneScale));
-}
-
-// Enough device pixels to cover a client area of `size`.
-QSize DeviceSize(const QSize& size, qreal ratio) {
-    return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
-                 static_cast<int>(std::ceil(size.height() * ratio)));
+    return QRectOf(ToDevice(PixelsOf(twips, metrics), WidgetScale));
 }
 
 // Device pixels of a sprite box `width` pixels wide per pixel of a design
@@ -94,15 +87,6 @@ QSize DeviceSize(const QSize& size, qreal ratio) {
 // the screen, which twips per pixel change as much as the ratio does.
 qreal PictureScaleOf(int width, qreal ratio) {
     return width * ratio / design::FrameWidth;
-}
-
-// The frames now live in the X server or the compositor alone. Their
-// decoding ran on threads whose freed memory the allocator would otherwise
-// keep.
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
@@ -136,7 +120,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     // stage needs them only once the window is about to be shown.
     // Where no thread can be had they decode on this one, when needed.
     framesScale_ = PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
-                                  DeviceRatio());
+                                  DeviceRatioOf(*window_));
     try {
         if (OwnThreadsAllowed())
             pendingFrames_ = std::async(std::launch::async, LoadFrameImages, framesScale_);
@@ -151,7 +135,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
         ownFrame_ = new ClientFrame(*window_, window_->menuBar()->font());
     client_ = new ClientArea([this] { OnResize(); }, window_);
     window_->setCentralWidget(client_);
-    sprite_ = new SpriteBox(frames_, client_);
+    sprite_ = new SpriteBox(client_);
     sprite_->setGeometry(RectOf(design::SpriteBox, metrics));
     CreateClockBoxes(metrics);
     StackAndOrder();
@@ -268,69 +252,13 @@ QtFormWindow::~QtFormWindow() {
     timer1_.stop();
     timer2_.stop();
     form_ = nullptr;
-    xstage_.reset();
     boxCopies_.reset();
-    wstage_.reset();
+    painter_.reset();
     delete window_;
 }
 
-void QtFormWindow::UseServerOrQt(std::array<QImage, design::FrameCount> images) {
-    const qreal ratio = DeviceRatio();
-    const QPalette palette = QApplication::palette();
-    const QSize sprite = SpriteDeviceSize(ratio);
-    const StageColours colours{palette.color(QPalette::Base), palette.color(QPalette::Text)};
-    xstage_ = X11Stage::Create(*client_, colours);
-    if (xstage_ == nullptr && OnWayland()) wstage_ = WaylandStage::Create(colours);
-    if (wstage_ != nullptr) {
-        stageFrames_ = std::move(images);
-        stageSprite_ = sprite;
-        return;
-    }
-    if (xstage_ == nullptr) {
-        TakeFrames(std::move(images));
-        return;
-    }
-    // Sending the frames takes a while; the window is shown first, and
-    // the first tick is a whole interval after start-up.
-    // Bound to the window, which goes after the stage: never called without it.
-    QTimer::singleShot(0, window_, [this, images = std::move(images), sprite]() mutable {
-        xstage_->Upload(images, sprite);
-        images = {};
-        ReturnFreedMemory();
-    });
-    client_->LeaveToServer();
-    sprite_->LeaveToServer();
-    // The clock boxes become X windows of their own so that they stay in
-    // front of the stage.
-    date_->setAttribute(Qt::WA_NativeWindow);
-    time_->setAttribute(Qt::WA_NativeWindow);
-    xstage_->Resize(DeviceSize(client_->size(), ratio));
-}
-
-QSize QtFormWindow::SpriteDeviceSize(qreal ratio) const {
-    // One pixel to spare: a box whose edges round outwards shows black there.
-    return {ToDevice(sprite_->width(), ratio) + 1, ToDevice(sprite_->height(), ratio) + 1};
-}
-
-qreal QtFormWindow::DeviceRatio() const {
-    // The window's own: on Wayland, when an output's scale changes, Qt 6.4
-    // tells the widgets the output's new ratio but keeps drawing the
-    // window's buffers at the old one, which the compositor then scales.
-    if (const QWindow* handle = window_->windowHandle()) return handle->devicePixelRatio();
-    return window_->devicePixelRatioF();
-}
-
-void QtFormWindow::TakeFrames(std::array<QImage, design::FrameCount> images) {
-    // Qt draws them unscaled: one picture pixel a device pixel.
-    const qreal ratio = DeviceRatio();
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        images[k].setDevicePixelRatio(ratio);
-        frames_[k] = QPixmap::fromImage(std::move(images[k]));
-    }
-}
-
 void QtFormWindow::FollowDevicePixelRatio() {
-    const qreal ratio = DeviceRatio();
+    const qreal ratio = DeviceRatioOf(*window_);
     if (ratio == ratio_) {
         sizeAtRatio_ = window_->size();
         return;
@@ -356,29 +284,17 @@ void QtFormWindow::FollowDevicePixelRatio() {
 }
 
 void QtFormWindow::FollowPictureScale() {
-    if (pendingFrames_.valid()) return;  // not yet shown: the frames are on their way
+    if (painter_ == nullptr) return;  // not yet shown: the frames are on their way
     FollowDevicePixelRatio();
-    const qreal ratio = DeviceRatio();
+    const qreal ratio = DeviceRatioOf(*window_);
     const qreal scale = PictureScaleOf(sprite_->width(), ratio);
     if (scale == framesScale_ || scale <= 0) return;
     // The frames for the new scale replace the old ones wherever the stage
     // is drawn.
     framesScale_ = scale;
-    std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
-    auto handTo = [&](auto& stage) {
-        stage.Resize(DeviceSize(client_->size(), ratio));
-        stage.Upload(images, SpriteDeviceSize(ratio));
-        images = {};
-        ReturnFreedMemory();
-    };
-    if (wstage_ != nullptr) {
-        handTo(*wstage_);
-    } else if (xstage_ != nullptr) {
-        handTo(*xstage_);
-    } else {
-        TakeFrames(std::move(images));
-        sprite_->update();
-    }
+    painter_->Resize(DeviceSizeOf(client_->size(), ratio));
+    painter_->Upload(LoadFrameImages(scale), SpriteDeviceSizeOf(*sprite_, ratio));
+    ReturnFreedMemory();
 }
 
 void QtFormWindow::FitIntoScreen() {
@@ -394,54 +310,23 @@ void QtFormWindow::FitIntoScreen() {
     if (fitted != window_->size() && !fitted.isEmpty()) window_->resize(fitted);
 }
 
-void QtFormWindow::UseCompositorOrQt() {
-    if (!wstage_->Place(*client_, stageSprite_)) {
-        wstage_.reset();
-        TakeFrames(std::exchange(stageFrames_, {}));
-        return;
-    }
-    client_->LeaveToServer();
-    sprite_->LeaveToServer();
-    wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
-    // The stage lies in front of the clock boxes Qt paints: copies of them
-    // lie in front of it.
-    boxCopies_ = std::make_unique<ClockBoxCopies>(
-        *window_, *client_, *date_, *time_,
-        [this](design::ClockBox box, const QImage& picture, QPoint at) {
-            if (wstage_ != nullptr) wstage_->ShowClockBox(box, picture, at);
-        });
-    // Each repaint of a box is copied once it has reached the backing store.
-    date_->update();
-    time_->update();
-    // As on X11: the window is shown before the frames are sent.
-    QTimer::singleShot(0, window_, [this, sprite = stageSprite_] {
-        wstage_->Upload(stageFrames_, sprite);
-        stageFrames_ = {};
-        ReturnFreedMemory();
-    });
-}
-
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
 
 void QtFormWindow::Show() {
     // What only the shown window needs is done here, after start-up, so
     // that start-up and with it Timer1 begin as early as they can.
-    if (pendingFrames_.valid()) {
+    if (painter_ == nullptr) {
         window_->setWindowIcon(WindowIcon());
-        UseServerOrQt(pendingFrames_.get());
-        if (wstage_ == nullptr) {
-            if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
-                ShowScene(*scene);
-        }
-    }
-    window_->show();
-    if (wstage_ != nullptr && !stageSprite_.isEmpty()) {
-        UseCompositorOrQt();
-        stageSprite_ = QSize();
+        ChosenPainter chosen = ShowWithChosenPainter({*window_, *client_, *sprite_, *date_, *time_},
+                                                     pendingFrames_.get());
+        painter_ = std::move(chosen.Painter);
+        boxCopies_ = std::move(chosen.BoxCopies);
         if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
             ShowScene(*scene);
+    } else {
+        window_->show();
     }
-    ratio_ = DeviceRatio();
+    ratio_ = DeviceRatioOf(*window_);
     sizeAtRatio_ = window_->size();
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
@@ -450,6 +335,14 @@ void QtFormWindow::Show() {
 }
 
 QMainWindow& QtFormWindow::Window() { return *window_; }
+
+bool QtFormWindow::ServerDrawsStage() const {
+    return dynamic_cast<const X11Stage*>(painter_.get()) != nullptr;
+}
+
+WaylandStage* QtFormWindow::CompositorStage() const {
+    return dynamic_cast<WaylandStage*>(painter_.get());
+}
 
 QLineEdit& QtFormWindow::BoxWidget(ClockBox box) const {
     return box == ClockBox::Date ? *date_ : *time_;
@@ -575,40 +468,11 @@ void QtFormWindow::StartTimer1() { timer1_.start(); }
 void QtFormWindow::ShowScene(const Scene& scene) {
     // Until the window is first shown it is not yet known who draws the
     // stage; the scene waits for it.
-    if (pendingFrames_.valid()) {
+    if (painter_ == nullptr) {
         waitingScene_ = scene;
         return;
     }
-    if (wstage_ != nullptr) {
-        wstage_->Show(DeviceSceneOf(scene, DeviceRatio()));
-        return;
-    }
-    if (xstage_ != nullptr) {
-        xstage_->Show(DeviceSceneOf(scene, DeviceRatio()));
-        return;
-    }
-    // Qt paints the client area and the sprite box into one backing store
-    // and puts it on screen in one go: each picture is one tick's.
-    const DeviceScene device = DeviceSceneOf(scene, SceneScale);
-    const RepaintList repaint = RepaintBetween(shown_, device);
-    shown_ = device;
-    const QRect sprite = QRectOf(device.Sprite);
-    if (sprite_->size() != sprite.size())
-        sprite_->setGeometry(sprite);
-    else if (sprite_->pos() != sprite.topLeft())
-        sprite_->move(sprite.topLeft());
-    client_->Show(device);
-    sprite_->Show(device);
-    // The sprite box, an opaque child, repaints what of a part lies on it
-    // (Qt leaves it alone when its parent repaints beneath it); the client
-    // area the rest.
-    const QRect area = client_->rect();
-    const DeviceRect& box = device.Sprite;
-    for (const DeviceRect& part : repaint) {
-        for (const DeviceRect& piece : Subtract(part, box)) client_->update(QRectOf(piece) & area);
-        const DeviceRect onBox = Intersection(part, box);
-        if (!onBox.IsEmpty()) sprite_->update(QRectOf(onBox.Moved(-box.Left, -box.Top)));
-    }
+    painter_->Show(DeviceSceneOf(scene, painter_->SceneScale(DeviceRatioOf(*window_))));
 }
 
 void QtFormWindow::ClearAndHide() {
@@ -652,10 +516,7 @@ void QtFormWindow::OnTimer2() {
 
 void QtFormWindow::OnResize() {
     FollowPictureScale();
-    if (xstage_ != nullptr)
-        xstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
-    if (wstage_ != nullptr)
-        wstage_->Resize(DeviceSize(client_->size(), DeviceRatio()));
+    if (painter_ != nullptr) painter_->Resize(DeviceSizeOf(client_->size(), DeviceRatioOf(*window_)));
     if (form_ != nullptr) form_->Resize();
 }
 

@@ -326,7 +326,7 @@ public:
         return true;
     }
 
-    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
+    void Upload(std::array<QImage, design::FrameCount> images, QSize sprite) override {
         wl_display_dispatch_queue_pending(display_, queue_);
         // Frames the compositor may be showing are never drawn over: a
         // second set gets a pool of its own.

@@ -125,7 +125,7 @@ public:
 
     // Each frame into a pixmap the sprite box's size, sent in strips that
     // stay within the server's request size.
-    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
+    void Upload(std::array<QImage, design::FrameCount> images, QSize sprite) override {
         if (sprite.isEmpty()) return;
         for (xcb_pixmap_t& frame : frames_) {
             if (frame != 0) xcb_free_pixmap(connection_, frame);
