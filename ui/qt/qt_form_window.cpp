@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -33,6 +32,9 @@
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
 #include "ui/qt/x11/x11_frame.h"
+#include "ui/qt/screen_metrics.h"
+#include "ui/qt/window_sizing.h"
+#include "ui/qt/x11/x11_ratio_change.h"
 #include "ui/qt/x11/x11_stage.h"
 #include "ui/qt/wayland/clock_box_copies.h"
 #include "ui/qt/wayland/wayland_stage.h"
@@ -59,23 +61,6 @@ constexpr double WidgetScale = 1;
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// Calls back when the platform reports a new window state: on Wayland
-// that is the compositor's answer, which the widget's own change event
-// comes before.
-class StateWatch final : public QObject {
-public:
-    StateWatch(QObject* parent, std::function<void()> changed)
-        : QObject(parent), changed_(std::move(changed)) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) changed_();
-        return false;
-    }
-
-private:
-    std::function<void()> changed_;
-};
-
 int Pixels(double value) { return ToDevice(value, WidgetScale); }
 
 QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
@@ -87,13 +72,6 @@ QRect RectOf(const design::Box& twips, const Stage::ScreenMetrics& metrics) {
 // the screen, which twips per pixel change as much as the ratio does.
 qreal PictureScaleOf(int width, qreal ratio) {
     return width * ratio / design::FrameWidth;
-}
-
-Stage::ScreenMetrics MetricsOf(const QScreen* screen) {
-    if (screen == nullptr) return {};
-    const double x = TwipsPerPixelAt(screen->logicalDotsPerInchX());
-    const double y = TwipsPerPixelAt(screen->logicalDotsPerInchY());
-    return {x, y, screen->geometry().width() * x};
 }
 
 }  // namespace
@@ -112,10 +90,10 @@ private:
     QtFormWindow& owner_;
 };
 
-QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayland()) {
+QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), sizing_(*window_, OnWayland()) {
     window_->setWindowTitle(QString::fromUtf8(design::Caption.data(),
                                               static_cast<qsizetype>(design::Caption.size())));
-    const Stage::ScreenMetrics metrics = MetricsOf(window_->screen());
+    const Stage::ScreenMetrics metrics = ScreenMetricsOf(window_->screen());
     // The frames decode while the widgets are made and start-up runs; the
     // stage needs them only once the window is about to be shown.
     // Where no thread can be had they decode on this one, when needed.
@@ -155,10 +133,10 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     // Start-up reads the outer size before the window is first shown. The
     // frame is exact where Qt draws it or the window manager tells it.
     const std::optional<QMargins> announced = AskFrameExtents(*window_);
-    frame_ = OuterFrame(QGuiApplication::platformName() != QLatin1String("xcb") ||
-                            PublishesFrameExtents() || announced.has_value(),
-                        announced);
-    FitIntoScreen();
+    sizing_.SetFrame(OuterFrame(QGuiApplication::platformName() != QLatin1String("xcb") ||
+                                    PublishesFrameExtents() || announced.has_value(),
+                                announced));
+    sizing_.FitIntoScreen();
 
     CreateTimers();
 }
@@ -242,10 +220,6 @@ void QtFormWindow::CreateTimers() {
     timer2_.setInterval(design::Timer2Interval);
     QObject::connect(&timer2_, &QTimer::timeout, window_, [this] { OnTimer2(); });
     timer2_.start();
-
-    heldFallback_.setSingleShot(true);
-    heldFallback_.setInterval(std::chrono::milliseconds(1000));
-    QObject::connect(&heldFallback_, &QTimer::timeout, window_, [this] { ApplyHeldSize(); });
 }
 
 QtFormWindow::~QtFormWindow() {
@@ -264,23 +238,9 @@ void QtFormWindow::FollowDevicePixelRatio() {
         return;
     }
     ratio_ = ratio;
-    // Qt on X11 takes a new ratio from the desktop's settings (XSETTINGS'
-    // Xft/DPI) but leaves the window, its native children and its backing
-    // store at their old sizes in device pixels, drawn at the old ratio.
-    // The window keeps its size in Qt's pixels, and all is drawn anew. On
-    // Wayland Qt follows the new scale itself.
+    // On Wayland Qt follows the new scale itself; on X11 it needs help.
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    QWindow* handle = window_->windowHandle();
-    const bool normal = (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
-                                                   Qt::WindowMinimized)) == 0;
-    if (normal && handle != nullptr && sizeAtRatio_.isValid() && handle->size() != sizeAtRatio_)
-        handle->resize(sizeAtRatio_);
-    for (QWidget* child : {static_cast<QWidget*>(client_), static_cast<QWidget*>(date_),
-                           static_cast<QWidget*>(time_)}) {
-        if (QWindow* native = child->windowHandle()) native->setGeometry(child->geometry());
-    }
-    if (QBackingStore* store = window_->backingStore()) store->resize(QSize());
-    window_->update();
+    RedrawAtNewRatio(*window_, sizeAtRatio_, {client_, date_, time_});
 }
 
 void QtFormWindow::FollowPictureScale() {
@@ -295,19 +255,6 @@ void QtFormWindow::FollowPictureScale() {
     painter_->Resize(DeviceSizeOf(client_->size(), ratio));
     painter_->Upload(LoadFrameImages(scale), SpriteDeviceSizeOf(*sprite_, ratio));
     ReturnFreedMemory();
-}
-
-void QtFormWindow::FitIntoScreen() {
-    // A screen too small for the design size (a large scale factor on a
-    // small screen) gets the window its usable area holds, frame and all,
-    // as a window manager would make it; the clock panel then stays on
-    // the screen.
-    const QScreen* screen = window_->screen();
-    if (screen == nullptr) return;
-    const QMargins frame = frame_.Announced().value_or(QMargins());
-    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
-    const QSize fitted = window_->size().boundedTo(room);
-    if (fitted != window_->size() && !fitted.isEmpty()) window_->resize(fitted);
 }
 
 void QtFormWindow::Attach(Form1& form) { form_ = &form; }
@@ -328,10 +275,7 @@ void QtFormWindow::Show() {
     }
     ratio_ = DeviceRatioOf(*window_);
     sizeAtRatio_ = window_->size();
-    if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
-        stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
-        window_->windowHandle()->installEventFilter(stateWatch_);
-    }
+    sizing_.WatchState();
 }
 
 QMainWindow& QtFormWindow::Window() { return *window_; }
@@ -348,109 +292,23 @@ QLineEdit& QtFormWindow::BoxWidget(ClockBox box) const {
     return box == ClockBox::Date ? *date_ : *time_;
 }
 
-QMargins QtFormWindow::FrameSeen() const {
-    const QRect outer = window_->frameGeometry();
-    const QRect inner = window_->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-}
+OuterTwips QtFormWindow::OuterSize() const { return sizing_.OuterSize(); }
+
+void QtFormWindow::SetState(WindowState state) { sizing_.SetState(state); }
+
+void QtFormWindow::SetOuterWidth(double twips) { sizing_.SetOuterWidth(twips); }
+
+void QtFormWindow::SetOuterHeight(double twips) { sizing_.SetOuterHeight(twips); }
 
 PixelSize QtFormWindow::ClientSize() const {
     return {static_cast<double>(client_->width()), static_cast<double>(client_->height())};
 }
 
-OuterTwips QtFormWindow::OuterSize() const {
-    const Stage::ScreenMetrics metrics = Screen();
-    const QSize outer =
-        frame_.Outer(window_->frameGeometry().size(), window_->size(), window_->isVisible());
-    return {outer.width() * metrics.TwipsPerPixelX, outer.height() * metrics.TwipsPerPixelY};
-}
-
-Stage::ScreenMetrics QtFormWindow::Screen() const { return MetricsOf(window_->screen()); }
+Stage::ScreenMetrics QtFormWindow::Screen() const { return ScreenMetricsOf(window_->screen()); }
 
 PixelSize QtFormWindow::ClockBoxSize(ClockBox box) const {
     const QLineEdit& edit = BoxWidget(box);
     return {static_cast<double>(edit.width()), static_cast<double>(edit.height())};
-}
-
-void QtFormWindow::SetState(WindowState state) {
-    Qt::WindowStates states = window_->windowState();
-    const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
-    states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
-    if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
-    Follow(heldSize_.Ask(state == WindowState::Normal, wasMaximised));
-    maximiseAsked_ = state == WindowState::Maximized && !wasMaximised && OnWayland();
-    window_->setWindowState(states);
-}
-
-void QtFormWindow::FillScreen() {
-    // The screen's usable area as Qt knows it, and never smaller than the
-    // window is now.
-    const QRect area = window_->screen()->availableGeometry();
-    const QSize outer = window_->frameGeometry().size();
-    const Stage::ScreenMetrics metrics = Screen();
-    ResizeOuter(std::max(area.width(), outer.width()) * metrics.TwipsPerPixelX,
-                std::max(area.height(), outer.height()) * metrics.TwipsPerPixelY);
-}
-
-void QtFormWindow::Follow(HeldSize::Fallback fallback) {
-    switch (fallback) {
-        case HeldSize::Fallback::Start: heldFallback_.start(); break;
-        case HeldSize::Fallback::Stop: heldFallback_.stop(); break;
-        case HeldSize::Fallback::Keep: break;
-    }
-}
-
-void QtFormWindow::OnStateReported() {
-    // The widget learns the new state only after this report.
-    const HeldSize::Reported step =
-        heldSize_.Report((window_->windowHandle()->windowStates() & Qt::WindowMaximized) != 0);
-    Follow(step.Timer);
-    if (step.RestoreAgain) {
-        QTimer::singleShot(0, window_, [this] {
-            if (heldSize_.Waiting())
-                window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
-        });
-    }
-    if (step.Release) ApplyHeldSize();
-    // A compositor may keep a window normal when asked to maximise it
-    // (sway, a floating one); Qt then puts back the size the window was
-    // first shown at. The window fills the screen itself instead, once
-    // Qt is done with the answer.
-    if (std::exchange(maximiseAsked_, false) &&
-        (window_->windowHandle()->windowStates() & Qt::WindowMaximized) == 0)
-        QTimer::singleShot(0, window_, [this] { FillScreen(); });
-}
-
-void QtFormWindow::SetOuterWidth(double twips) {
-    if (!heldSize_.HoldWidth(twips)) ResizeOuter(twips, std::nullopt);
-}
-
-void QtFormWindow::SetOuterHeight(double twips) {
-    if (!heldSize_.HoldHeight(twips)) ResizeOuter(std::nullopt, twips);
-}
-
-void QtFormWindow::ResizeOuter(std::optional<double> widthTwips,
-                               std::optional<double> heightTwips) {
-    const QMargins frame = frame_.Normal(FrameSeen(), window_->isVisible());
-    const Stage::ScreenMetrics metrics = Screen();
-    int width = window_->width();
-    int height = window_->height();
-    if (widthTwips) {
-        width = frame_.InnerWidth(Pixels(*widthTwips / metrics.TwipsPerPixelX), frame,
-                                  window_->menuBar()->sizeHint().width());
-    }
-    if (heightTwips)
-        height = OuterFrame::InnerHeight(Pixels(*heightTwips / metrics.TwipsPerPixelY), frame);
-    window_->resize(width, height);
-}
-
-void QtFormWindow::ApplyHeldSize() {
-    const std::optional<HeldSize::Sizes> sizes = heldSize_.Release();
-    if (!sizes) return;
-    heldFallback_.stop();
-    if (sizes->Width) ResizeOuter(sizes->Width, std::nullopt);
-    if (sizes->Height) ResizeOuter(std::nullopt, sizes->Height);
 }
 
 void QtFormWindow::SetMenuEnabled(MenuItem item, bool enabled) {
@@ -483,9 +341,10 @@ void QtFormWindow::ClearAndHide() {
 
 void QtFormWindow::EndProgram() {
     // Returning to Qt would let queued events and timers run; exiting here
-    // guarantees nothing does. The process holds no file of its own and
-    // the X server destroys our windows when the connection drops; the
-    // flush only makes the hide reach it first.
+    // guarantees nothing does. The process holds no file of its own, and
+    // the display server (X or the Wayland compositor) destroys the
+    // window and the stage's own windows or surfaces when the connection
+    // drops. On X the flush only makes the hide reach the server first.
 #ifdef MEKKORO_HAVE_XCB
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
         if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);

@@ -4,10 +4,9 @@
 // a black client area that carries the beam, the sprite box with its glow,
 // and the two clock boxes. It translates Qt's events into Form1's handlers
 // and hands the device scene to the stage's painter; it decides nothing
-// itself. Form1 decides
-// what happens, DeviceSceneOf and RepaintBetween what is painted where,
-// OuterFrame which frame the outer sizes are reckoned with, and HeldSize
-// when a size may go out while Wayland confirms a restore.
+// itself. Form1 decides what happens, DeviceSceneOf and RepaintBetween
+// what is painted where, ShowWithChosenPainter who paints the stage, and
+// WindowSizing how the state and outer sizes reach the window.
 
 #include <QImage>
 #include <QMargins>
@@ -23,8 +22,7 @@
 #include "ui/device_scene.h"
 #include "ui/form1.h"
 #include "ui/form_window.h"
-#include "ui/qt/outer_frame.h"
-#include "ui/qt/wayland/held_size.h"
+#include "ui/qt/window_sizing.h"
 
 class QAction;
 class QLineEdit;
@@ -105,23 +103,10 @@ private:
     void FollowPictureScale();
     // Brings the window up to a device pixel ratio that has just changed.
     void FollowDevicePixelRatio();
-    // The design size, or what of it the screen's usable area holds.
-    void FitIntoScreen();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
     QLineEdit& BoxWidget(design::ClockBox box) const;
-    // The frame Qt sees now, beyond its geometry.
-    QMargins FrameSeen() const;
-    void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
-    // The platform reports the window's state (on Wayland: the compositor
-    // has confirmed it).
-    void OnStateReported();
-    // The state has left maximised, or was not confirmed in time.
-    void ApplyHeldSize();
-    // The compositor would not maximise: as near to it as the window can.
-    void FillScreen();
-    void Follow(HeldSize::Fallback fallback);
 
     Form1* form_ = nullptr;
     MainWindow* window_;
@@ -144,14 +129,8 @@ private:
     // Copies of the clock boxes in front of the Wayland stage.
     std::unique_ptr<ClockBoxCopies> boxCopies_;
     ClientFrame* ownFrame_ = nullptr;  // the window's own, where it draws one
-    OuterFrame frame_;
-    // The size asked for while a restore from maximised awaits the
-    // compositor, and the timer that gives up waiting.
-    HeldSize heldSize_;
-    QTimer heldFallback_;
-    QObject* stateWatch_ = nullptr;
-    // A maximise asked of the compositor, until it answers.
-    bool maximiseAsked_ = false;
+    // Set up before the constructor's body: it sizes the window.
+    WindowSizing sizing_;
 };
 
 }  // namespace mekkoro::qt
