@@ -110,7 +110,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), sizing_(*window_,
     CreateMenu();
     // On Wayland where neither the compositor nor Qt draws the frame.
     if (WindowDrawsOwnFrame() && OnWayland())
-        ownFrame_ = new ClientFrame(*window_, window_->menuBar()->font());
+        ownFrame_ = new ClientFrame(*window_, window_->menuBar()->font(), CompositorHasWindowMenu());
     client_ = new ClientArea([this] { OnResize(); }, window_);
     window_->setCentralWidget(client_);
     sprite_ = new SpriteBox(client_);

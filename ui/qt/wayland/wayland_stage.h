@@ -1,19 +1,42 @@
 #pragma once
 
-// The stage shown by the compositor: on the wayland platform the black
-// client area with the beam is a surface of our own, a subsurface placed
-// in front of the window's own surface over the client area, and the
-// sprite box with its glow lies on subsurfaces of that one. The window
-// stays opaque, so that the compositor blends nothing over the stage. Qt
-// still paints the clock boxes into the window, where they stay real text
-// boxes with focus and typing; what shows of them is a copy of their
-// pixels on surfaces of ours in front of the stage. The ten frames are
-// shared-memory buffers made once, each held by a surface of its own; a
-// tick only moves them and shows one, cut to the client area by the
-// compositor's viewports where it has them, and the glow has surfaces of
-// its own too, so that a tick attaches no buffer. Qt knows nothing of
-// these surfaces; their events come to a queue of our own, so that Qt's
-// dispatching is left alone.
+// The stage shown by the compositor.
+//
+// Where: on the wayland platform, surfaces of the program's own, reached
+// through Qt's native interface, their events on a queue of their own
+// (CompositorGlobals). The ground (the client area: black with the beam,
+// two shared-memory buffers taken in turn) is a subsurface in front of the
+// window's own surface, which stays opaque, so that the compositor blends
+// nothing over the stage. On the ground stand the ten frames' surfaces,
+// each holding one frame's buffer; the glow's surfaces (GlowSurface); a
+// surface for the sprite box composed whole; and in front of all of them
+// the clock-box copies (ClockBoxSurface; their Qt half is ClockBoxCopies):
+// Qt still paints the real text boxes into the window, beneath the stage.
+// Qt knows nothing of these surfaces.
+//
+// One ordinary tick, with viewports (weston, mutter, kwin): the shown
+// frame's surface moved and cut, the one left tucked beneath the ground,
+// the ground damaged where the box was and is and committed once; no
+// buffer is attached, so nothing comes back. Where the beam changed the
+// ground's other buffer is painted and attached, and comes back with a
+// release. Without viewports the ten frames move together, one on top;
+// where the box leaves the client area, shows the glow or lies on half
+// pixels of the compositor's scale, it is composed into one of two
+// buffers of its own, attached each tick, each answered by a release.
+//
+// Why it does not paint what RepaintBetween names: it repaints no pixels
+// of the sprite box at all, but moves, cuts and restacks whole surfaces,
+// so it compares the scene by surface (the ground changes only with the
+// beam, the sprite with its box, frame and glow) and rounds the cuts and
+// the composed box out to whole pixels of the compositor's buffer scale,
+// which only surfaces have.
+//
+// Fallbacks: Qt's painting where the platform is not wayland, the
+// compositor lacks subsurfaces or shared memory, the window has no
+// surface yet or Qt's scale is not a whole multiple of the buffer scale;
+// MEKKORO_QT_PAINTS_STAGE set to anything but empty forces it. The
+// composed box where viewports are missing or wlroots' compositors
+// (sway) are found; MEKKORO_STAGE_COMPOSES forces that.
 
 #include <QImage>
 #include <QSize>
