@@ -1,5 +1,6 @@
 #include "ui/qt/wayland/compositor_globals.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,8 @@ std::unique_ptr<CompositorGlobals> CompositorGlobals::Bind(wl_display* display) 
     }
     return globals;
 }
+
+bool CompositorGlobals::Reading() { return wl_display_flush(Display) >= 0 || errno != EAGAIN; }
 
 CompositorGlobals::~CompositorGlobals() {
     if (Viewporter != nullptr) DestroyViewporter(Viewporter);

@@ -43,6 +43,11 @@ public:
     // Handles what the compositor has sent to the stage's queue.
     void DispatchPending() { wl_display_dispatch_queue_pending(Display, Queue); }
     void Flush() { wl_display_flush(Display); }
+    // Whether the compositor takes what is sent: false while the socket
+    // takes no more of what waits in libwayland's buffer (a stopped or
+    // busy compositor). The stage then sends nothing, since a request
+    // that finds that buffer full ends the connection; the scene waits.
+    bool Reading();
     // Waits until the compositor has dealt with every request sent so far.
     void Roundtrip() { wl_display_roundtrip_queue(Display, Queue); }
 

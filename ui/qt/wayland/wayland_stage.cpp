@@ -176,6 +176,7 @@ public:
         globals_->DispatchPending();
         ClockBoxSurface& copy = *boxes_[box == design::ClockBox::Date ? 0 : 1];
         copy.Take(picture, at);
+        if (!globals_->Reading()) return;  // it waits for the next tick
         copy.Send(Ground(), scale_);
         globals_->Flush();
     }
@@ -267,7 +268,7 @@ private:
     StageSurface& FrameAt(int k) { return *frameSurfaces_[static_cast<std::size_t>(k)]; }
 
     void SendWaitingBoxes() {
-        if (ground_ == nullptr) return;
+        if (ground_ == nullptr || !globals_->Reading()) return;
         for (auto& box : boxes_)
             if (box->Waiting()) box->Send(Ground(), scale_);
     }
@@ -570,6 +571,9 @@ private:
     // scene, and commits the ground once.
     void SendChanges() {
         if (ground_ == nullptr || size_.isEmpty() || grounds_.Size().isEmpty()) return;
+        // A compositor that does not read gets nothing more; the latest
+        // scene goes once it reads again.
+        if (!globals_->Reading()) return;
         const QRect area(QPoint(0, 0), size_);
         const SurfaceScene& scene = latest_;
         const bool groundChanged =

@@ -3,7 +3,8 @@
 of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
 from the maximised level and after a maximise by the user; no protocol
 error; status 0 on close; the window's own frame where weston leaves it to
-the window, and no EGL driver for it; one line when weston dies under the program.
+the window, and no EGL driver for it; one line when weston dies under the program;
+a stall of weston (SIGSTOP) survived, the program silent.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -11,6 +12,7 @@ the window, and no EGL driver for it; one line when weston dies under the progra
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -150,6 +152,42 @@ def compositor_dies(program):
               "with weston gone: one line saying the display connection was lost (%r)" % err[-300:])
 
 
+def wait_connected(prog):
+    # Qt's Wayland event threads exist once it is connected.
+    end = time.monotonic() + 30
+    while time.monotonic() < end and prog.poll() is None \
+            and "WaylandEventThr" not in thread_names(prog.pid):
+        time.sleep(0.1)
+
+
+def compositor_stalls(program):
+    """weston stops reading for longer than libwayland's buffer lasts (as a
+    busy or debugged compositor can): the program lives on, silent, and
+    ends with status 0 on close once weston reads again."""
+    with wlharness.WestonSession() as weston:
+        prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        wait_connected(prog)
+        time.sleep(1.5)
+        os.kill(weston.proc.pid, signal.SIGSTOP)
+        try:
+            time.sleep(15)
+        finally:
+            os.kill(weston.proc.pid, signal.SIGCONT)
+        time.sleep(3)
+        check(prog.poll() is None, "through 15 s of weston stopped: still running (status %s)"
+              % prog.returncode)
+        prog.terminate()
+        try:
+            out, err = prog.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            prog.kill()
+            out, err = prog.communicate()
+        check(prog.returncode == 0 and out == "" and err == "",
+              "after the stall: status 0 on close, nothing printed (%s, %r)"
+              % (prog.returncode, err[-300:]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -169,6 +207,7 @@ def main():
             if failures:
                 print("weston said: %s" % weston.said()[-1500:])
         compositor_dies(args.program)
+        compositor_stalls(args.program)
     except Exception as error:
         run_failed(error)
     return summary()
