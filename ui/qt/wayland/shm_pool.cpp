@@ -1,7 +1,10 @@
 #include "ui/qt/wayland/shm_pool.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 namespace mekkoro::qt {
 
@@ -19,7 +22,22 @@ void ShmBuffer::Released(void* data, wl_buffer*) {
     if (data != nullptr) static_cast<ShmBuffer*>(data)->busy_ = false;
 }
 
+namespace {
+
+// Whether a pool of `bytes` can be asked for at all: the protocol takes its
+// size as a 32-bit signed number, and a memfd larger than the process's
+// file size limit would bring SIGXFSZ instead of an error.
+bool Allowed(std::size_t bytes) {
+    if (bytes == 0 || bytes > static_cast<std::size_t>(INT32_MAX)) return false;
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           bytes <= limit.rlim_cur;
+}
+
+}  // namespace
+
 ShmPool::ShmPool(wl_shm* shm, std::size_t bytes) : bytes_(bytes) {
+    if (!Allowed(bytes)) return;
     const int fd = memfd_create("mekkoro-stage", MFD_CLOEXEC);
     if (fd < 0) return;
     if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {

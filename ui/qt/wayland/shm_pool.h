@@ -50,7 +50,8 @@ using RetiredBuffers = std::vector<std::unique_ptr<ShmBuffer>>;
 // XRGB8888 (QImage's RGB32 as it lies in memory) unless told otherwise.
 class ShmPool {
 public:
-    // Nothing (Ok() false) where the memory cannot be had.
+    // Nothing (Ok() false) where the memory cannot be had, or its size is
+    // beyond what the protocol or the process's limits take.
     ShmPool(wl_shm* shm, std::size_t bytes);
     ~ShmPool();
     ShmPool(const ShmPool&) = delete;

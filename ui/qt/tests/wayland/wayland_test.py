@@ -4,7 +4,8 @@ of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
 from the maximised level and after a maximise by the user; no protocol
 error; status 0 on close; the window's own frame where weston leaves it to
 the window, and no EGL driver for it; one line when weston dies under the program;
-a stall of weston (SIGSTOP) survived, the program silent.
+a stall of weston (SIGSTOP) survived, the program silent; the stage's
+memory refused, as where it cannot be had, without a crash or a second line.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -188,6 +189,44 @@ def compositor_stalls(program):
               % (prog.returncode, err[-300:]))
 
 
+# Set-ups under which the stage's shared memory cannot be had as asked:
+# (what, command before the program, environment). Each must leave the
+# program running silently (Qt painting the stage) or ending with one line
+# and status 1.
+HOSTILE = [
+    ("a scale factor whose pools overflow the protocol's 32-bit sizes",
+     [], {"QT_SCALE_FACTOR": "32"}),
+    ("a file size limit below the stage's memory", ["prlimit", "--fsize=1000000"], {}),
+]
+
+
+def hostile_setups(program):
+    for what, before, env in HOSTILE:
+        if before and not shutil.which(before[0]):
+            print("skip  %s: %s is not installed" % (what, before[0]))
+            continue
+        with wlharness.WestonSession() as weston:
+            prog = subprocess.Popen(before + [program], env=dict(weston.env, **env),
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            wait_connected(prog)
+            time.sleep(3)
+            running = prog.poll() is None
+            if running:
+                prog.terminate()
+            try:
+                out, err = prog.communicate(timeout=15)
+            except subprocess.TimeoutExpired:
+                prog.kill()
+                out, err = prog.communicate()
+            lines = [l for l in err.splitlines() if l.strip()]
+            if running:
+                check(prog.returncode == 0 and not lines,
+                      "%s: runs, silent, status 0 on close (%s, %r)" % (what, prog.returncode, err[-300:]))
+            else:
+                check(prog.returncode == 1 and len(lines) == 1 and lines[0].startswith("mekkoro: "),
+                      "%s: one line and status 1 (%s, %r)" % (what, prog.returncode, err[-300:]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -208,6 +247,7 @@ def main():
                 print("weston said: %s" % weston.said()[-1500:])
         compositor_dies(args.program)
         compositor_stalls(args.program)
+        hostile_setups(args.program)
     except Exception as error:
         run_failed(error)
     return summary()
