@@ -21,7 +21,11 @@
 #include <wayland-client.h>
 
 #include "ui/qt/wayland/clock_box_surfaces.h"
+#include "ui/qt/wayland/composed_sprite.h"
 #include "ui/qt/wayland/compositor_globals.h"
+#include "ui/qt/wayland/frame_store.h"
+#include "ui/qt/wayland/frames_cut.h"
+#include "ui/qt/wayland/frames_moved_whole.h"
 #include "ui/qt/wayland/glow_surface.h"
 #include "ui/qt/wayland/scale_steps.h"
 #include "ui/qt/wayland/shm_pool.h"
@@ -49,16 +53,13 @@ public:
     ~CompositorStage() override {
         // Children before their parents, then the globals with the queue.
         boxes_ = {};
-        glows_.clear();
-        frameSurfaces_ = {};
-        sprite_.reset();
+        cut_.reset();
+        whole_.reset();
+        composed_.reset();
         ground_.reset();
         retiredGround_.clear();
-        retiredSprite_.clear();
-        frameBuffers_.clear();
-        composed_ = {};
         grounds_ = BufferPair();
-        framePool_.reset();
+        store_ = FrameStore();
     }
 
     bool Place(QWidget& client, QSize sprite) override {
@@ -73,20 +74,13 @@ public:
         scale_ = BufferScale(*window);
         const double extra = window->devicePixelRatio() / scale_;
         if (std::abs(extra - std::round(extra)) > 1e-6) return false;
-        if (!MakeSpritePool(sprite)) return false;
+        if (!MakeFrameStore(sprite)) return false;
 
         client_ = &client;
         ground_ = std::make_unique<StageSurface>(*globals_, parent, false);
-        sprite_ = std::make_unique<StageSurface>(*globals_, Ground(), false);
-        wl_region* all = wl_compositor_create_region(globals_->Compositor);
-        wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
-        for (auto& frame : frameSurfaces_) {
-            frame = std::make_unique<StageSurface>(*globals_, Ground(), true);
-            // Opaque: the compositor draws nothing of what they cover.
-            wl_surface_set_opaque_region(frame->Surface(), all);
-            wl_surface_set_buffer_scale(frame->Surface(), scale_);
-        }
-        wl_region_destroy(all);
+        composed_ = std::make_unique<ComposedSprite>(*globals_, Ground(), scale_);
+        if (Cuts()) cut_ = std::make_unique<FramesCut>(*globals_, Ground(), scale_, fill_);
+        else whole_ = std::make_unique<FramesMovedWhole>(*globals_, Ground(), scale_);
         // In front of the window's surface, which is opaque, so that the
         // compositor blends nothing over the stage; its own commits show
         // at once, not with Qt's.
@@ -97,7 +91,6 @@ public:
         // them (just above a frame, or below the ground) before it shows.
         for (auto& box : boxes_) box = std::make_unique<ClockBoxSurface>(*globals_, Ground(), scale_);
         wl_surface_set_buffer_scale(Ground(), scale_);
-        wl_surface_set_buffer_scale(sprite_->Surface(), scale_);
         globals_->Flush();
         return true;
     }
@@ -106,16 +99,18 @@ public:
         globals_->DispatchPending();
         // Frames the compositor may be showing are never drawn over: a
         // second set gets a pool of its own.
-        if ((uploaded_ || sprite + Margin() != slotSize_) && !MakeSpritePool(sprite)) return;
+        if ((store_.Uploaded() || sprite + FrameStore::Margin(scale_) != store_.SlotSize()) &&
+            !MakeFrameStore(sprite))
+            return;
         for (std::size_t k = 0; k < images.size(); ++k) {
             const QImage frame = images[k].convertToFormat(QImage::Format_RGB32);
-            QImage slot = Slot(static_cast<int>(k));
+            QImage slot = store_.Slot(static_cast<int>(k));
             slot.fill(Qt::black);
             const int rows = std::min(frame.height(), sprite.height());
             const int bytes = std::min(frame.width(), sprite.width()) * 4;
             for (int y = 0; y < rows; ++y) std::memcpy(slot.scanLine(y), frame.constScanLine(y), bytes);
         }
-        uploaded_ = true;
+        store_.SetUploaded();
         spriteDirty_ = true;
         SendChanges();
     }
@@ -139,14 +134,13 @@ public:
         if (const int scale = BufferScale(*window); scale != scale_) {
             scale_ = scale;
             wl_surface_set_buffer_scale(Ground(), scale_);
-            wl_surface_set_buffer_scale(sprite_->Surface(), scale_);
-            for (auto& frame : frameSurfaces_) wl_surface_set_buffer_scale(frame->Surface(), scale_);
+            composed_->SetScale(scale_);
+            if (cut_ != nullptr) cut_->SetScale(scale_);
+            if (whole_ != nullptr) {
+                whole_->SetScale(scale_);
+                whole_->BuffersReplaced();
+            }
             for (auto& box : boxes_) box->SetScale(scale_);
-            // Cuts are in surface coordinates: the frames are cut afresh,
-            // and the glows drawn again at their new sizes.
-            framesSize_ = QSize();
-            shownGlow_ = nullptr;
-            glows_.clear();
             grounds_.Retire(retiredGround_);
             spriteDirty_ = true;
         }
@@ -196,7 +190,7 @@ public:
         globals_->DispatchPending();
         groundDirty_ = true;
         spriteDirty_ = true;
-        restack_ = true;  // and the frames attached again, whole
+        if (whole_ != nullptr) whole_->Restack();  // and the frames attached again, whole
         reference_ = true;
         SendChanges();
     }
@@ -244,28 +238,15 @@ private:
         return shown;
     }
 
-    // The three ways of showing the sprite box.
+    // The three ways of showing the sprite box, each a class of its own.
     enum class SpriteWay {
-        // The frames' surfaces, each holding its buffer whole, moved to
-        // the box (no viewports: only where the box lies wholly inside the
-        // client area, with no glow over it).
-        FramesWhole,
-        // The frames' surfaces cut by viewports to the part of the box in
-        // the client area, the glow on a surface of its own above them.
-        FramesCut,
-        // The box drawn into a buffer of its own, clear where it leaves
-        // the client area: wherever the other two cannot show it.
-        Composed,
-    };
-
-    struct FrameBuffer {
-        int Frame;
-        QSize Size;
-        std::unique_ptr<ShmBuffer> Buffer;
+        FramesWhole,  // FramesMovedWhole, where the compositor has no viewports
+        FramesCut,    // FramesCut, where it has them
+        Composed,     // ComposedSprite, wherever neither can show the box
     };
 
     wl_surface* Ground() const { return ground_->Surface(); }
-    StageSurface& FrameAt(int k) { return *frameSurfaces_[static_cast<std::size_t>(k)]; }
+    bool Cuts() const { return globals_->Viewporter != nullptr; }
 
     void SendWaitingBoxes() {
         if (ground_ == nullptr || !globals_->Reading()) return;
@@ -273,117 +254,22 @@ private:
             if (box->Waiting()) box->Send(Ground(), scale_);
     }
 
-    // Room around a composed sprite box for rounding it out to whole
-    // pixels of the compositor's scale.
-    QSize Margin() const { return QSize(2 * scale_, 2 * scale_); }
-    // A composed picture: the sprite box rounded out to whole pixels of
-    // the compositor's scale, wherever it starts.
-    QSize ComposedSize() const {
-        const QSize sprite = slotSize_ - Margin();
-        return QSize(UpToStep(sprite.width() + scale_ - 1, scale_),
-                     UpToStep(sprite.height() + scale_ - 1, scale_));
-    }
-    std::size_t ComposedOffset(int k) const {
-        return SlotBytes() * static_cast<std::size_t>(design::FrameCount + k);
-    }
-    int Stride() const { return slotSize_.width() * 4; }
-    std::size_t SlotBytes() const {
-        return static_cast<std::size_t>(Stride()) * static_cast<std::size_t>(slotSize_.height());
-    }
-    // Slots 0 to 9 hold the frames, the two after them composed pictures.
-    QImage Slot(int k, QSize size = {}) const {
-        if (size.isEmpty()) size = slotSize_;
-        return QImage(framePool_->At(SlotBytes() * static_cast<std::size_t>(k)), size.width(),
-                      size.height(), Stride(), QImage::Format_RGB32);
-    }
-
-    // The sprite's buffers, made again for another size: the frames' and
-    // the composed ones go once the sprite shows a buffer of the new pool.
-    bool MakeSpritePool(QSize sprite) {
-        const QSize slot = sprite + Margin();
-        const std::size_t bytes = static_cast<std::size_t>(slot.width()) * 4 *
-                                  static_cast<std::size_t>(slot.height()) *
-                                  (design::FrameCount + composed_.size());
-        auto pool = std::make_unique<ShmPool>(globals_->Shm, bytes);
-        if (!pool->Ok()) return false;
-        for (FrameBuffer& frame : frameBuffers_) retiredSprite_.push_back(std::move(frame.Buffer));
-        frameBuffers_.clear();
-        framesSize_ = QSize();  // the frames' surfaces take the new buffers
-        for (auto& composed : composed_) {
-            if (composed == nullptr) continue;
-            composed->StopTracking();
-            retiredSprite_.push_back(std::move(composed));
-        }
-        framePool_ = std::move(pool);
-        slotSize_ = slot;
-        uploaded_ = false;
+    // The frames' pool made again for another size: the frames' surfaces
+    // take its buffers from the next tick on.
+    bool MakeFrameStore(QSize sprite) {
+        if (!store_.Make(globals_->Shm, sprite, scale_)) return false;
+        if (cut_ != nullptr) cut_->BuffersReplaced();
+        if (whole_ != nullptr) whole_->BuffersReplaced();
         spriteDirty_ = true;
         return true;
     }
 
-    // The index of a composed buffer the compositor does not read, or -1.
-    int FreeComposed() const {
-        for (std::size_t i = 0; i < composed_.size(); ++i)
-            if (composed_[i] == nullptr || !composed_[i]->Busy()) return static_cast<int>(i);
-        return -1;
-    }
-
-    wl_buffer* FrameBufferOf(int k, QSize size) {
-        for (const FrameBuffer& frame : frameBuffers_)
-            if (frame.Frame == k && frame.Size == size) return frame.Buffer->Get();
-        frameBuffers_.push_back(
-            {k, size, framePool_->Buffer(SlotBytes() * static_cast<std::size_t>(k), size, Stride())});
-        return frameBuffers_.back().Buffer->Get();
-    }
-
-    // FramesWhole: the ten frames stand on surfaces of their own, each
-    // holding its buffer for good: a tick moves them all to the sprite box
-    // and puts the one it shows on top of the others, which it hides
-    // exactly. The compositor gives back a buffer each time one is
-    // attached; this way a walking tick attaches none, and nothing comes
-    // back to wake us.
-    void ShowFrameWhole(int k, const QRect& box) {
-        if (!framesAttached_ || restack_ || framesSize_ != box.size()) {
-            for (int f = 0; f < design::FrameCount; ++f) {
-                StageSurface& frame = FrameAt(f);
-                wl_surface_attach(frame.Surface(), FrameBufferOf(f, box.size()), 0, 0);
-                wl_surface_damage_buffer(frame.Surface(), 0, 0, box.width(), box.height());
-                wl_surface_commit(frame.Surface());
-            }
-            framesSize_ = box.size();
-            framesAttached_ = true;
-            framesAt_ = QPoint(INT_MIN, INT_MIN);
-        }
-        if (box.topLeft() != framesAt_) {
-            framesAt_ = box.topLeft();
-            for (auto& frame : frameSurfaces_)
-                wl_subsurface_set_position(frame->Subsurface(), box.x() / scale_, box.y() / scale_);
-        }
-        if (restack_) {
-            // Each goes just above the ground, so the first of them ends
-            // highest; then the one shown above that.
-            int highest = -1;
-            for (int f = 0; f < design::FrameCount; ++f) {
-                if (f == k) continue;
-                wl_subsurface_place_above(FrameAt(f).Subsurface(), Ground());
-                if (highest < 0) highest = f;
-            }
-            wl_subsurface_place_above(FrameAt(k).Subsurface(), FrameAt(highest).Surface());
-            restack_ = false;
-        } else if (k != topFrame_) {
-            wl_subsurface_place_above(FrameAt(k).Subsurface(), FrameAt(topFrame_).Surface());
-        }
-        topFrame_ = k;
-    }
-
-    // Where the box is composed instead, the frames' surfaces go empty.
-    void DetachFrames() {
-        if (!framesAttached_) return;
-        for (auto& frame : frameSurfaces_) {
-            wl_surface_attach(frame->Surface(), nullptr, 0, 0);
-            wl_surface_commit(frame->Surface());
-        }
-        framesAttached_ = false;
+    // A composed picture: the sprite box rounded out to whole pixels of
+    // the compositor's scale, wherever it starts.
+    QSize ComposedSize() const {
+        const QSize sprite = store_.SlotSize() - FrameStore::Margin(scale_);
+        return QSize(UpToStep(sprite.width() + scale_ - 1, scale_),
+                     UpToStep(sprite.height() + scale_ - 1, scale_));
     }
 
     // Back from the reference picture (Redraw) to the ordinary ways.
@@ -391,107 +277,6 @@ private:
         if (!reference_) return;
         reference_ = false;
         spriteDirty_ = true;
-    }
-
-    bool Cuts() const { return globals_->Viewporter != nullptr; }
-    QRect InSurface(const QRect& r) const {
-        return QRect(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_);
-    }
-
-    // FramesCut: every frame holds its buffer whatever the box shows: the
-    // one shown stands just above the ground, cut to the part of the box
-    // inside the client area; the others wait beneath the opaque ground,
-    // cut to one pixel at its corner, so that none of them shows or
-    // reaches past it. Then a tick moves and cuts at most the frame it
-    // leaves and the one it shows, and attaches nothing. The buffers are
-    // the whole slots, black beyond the frame, so that a box a pixel
-    // larger where it is rounded still fits.
-    // A surface is committed once per tick: weston checks a cut against
-    // the buffer the surface shows, not one waiting for the ground's
-    // commit.
-    void AttachWholeSlots(int shown) {
-        if (framesSize_ == slotSize_) return;
-        for (int f = 0; f < design::FrameCount; ++f) {
-            StageSurface& frame = FrameAt(f);
-            wl_surface_attach(frame.Surface(), FrameBufferOf(f, slotSize_), 0, 0);
-            wl_surface_damage_buffer(frame.Surface(), 0, 0, slotSize_.width(), slotSize_.height());
-            frame.At = QPoint(INT_MIN, INT_MIN);
-            frame.Cut = QRect();
-            if (f != shown) Tuck(frame);  // the shown one is cut by the caller
-        }
-        framesSize_ = slotSize_;
-        shownFrame_ = -1;
-    }
-    // Beneath the ground, cut to one pixel at its corner.
-    void Tuck(StageSurface& surface) {
-        wl_subsurface_place_below(surface.Subsurface(), Ground());
-        Move(surface, QPoint(0, 0), QRect(0, 0, scale_, scale_));
-    }
-    // Puts `surface` at `at` on the ground, showing `cut` of its buffer.
-    // weston draws a surface that was hidden beneath another and comes up
-    // only where it is damaged, so `raised` damages it whole (damage
-    // brings nothing back; only an attached buffer does).
-    void Move(StageSurface& surface, QPoint at, const QRect& cut, bool raised = false) {
-        if (surface.At != at) {
-            surface.At = at;
-            wl_subsurface_set_position(surface.Subsurface(), at.x() / scale_, at.y() / scale_);
-        }
-        if (surface.Cut != cut || raised) {
-            surface.Cut = cut;
-            const QRect shown = InSurface(cut);
-            surface.CutTo(shown);
-            wl_surface_damage(surface.Surface(), 0, 0, shown.width(), shown.height());
-            wl_surface_commit(surface.Surface());
-        }
-    }
-    void ShowFrameCut(int k, const QRect& box, const QRect& visible) {
-        AttachWholeSlots(k);
-        const bool raised = k != shownFrame_;
-        if (raised) {
-            if (shownFrame_ >= 0) Tuck(FrameAt(shownFrame_));
-            wl_subsurface_place_above(FrameAt(k).Subsurface(), Ground());
-            shownFrame_ = k;
-        }
-        Move(FrameAt(k), visible.topLeft(), visible.translated(-box.topLeft()), raised);
-    }
-    void TuckGlow() {
-        if (shownGlow_ == nullptr) return;
-        wl_subsurface_place_below(shownGlow_->Surface().Subsurface(), Ground());
-        Move(shownGlow_->Surface(), QPoint(0, 0), QRect(0, 0, scale_, scale_));
-        shownGlow_ = nullptr;
-    }
-    // Leaving FramesCut: the glow and the shown frame beneath the ground.
-    void TuckCutSurfaces() {
-        TuckGlow();
-        if (shownFrame_ >= 0) Tuck(FrameAt(shownFrame_));
-        shownFrame_ = -1;
-    }
-
-    // The glow's surface for an oval of this size, made when first asked
-    // for; a shot shows a few sizes, so a few are kept.
-    GlowSurface* GlowOf(const QRect& oval) {
-        const QPoint offset = GlowOffsetOf(oval, scale_);
-        for (const auto& glow : glows_)
-            if (glow->Oval == oval.size() && glow->Offset == offset) return glow.get();
-        if (glows_.size() >= 8) return nullptr;
-        // Shown as soon as it is made: its first commit is its first cut.
-        auto glow = std::make_unique<GlowSurface>(*globals_, Ground(), oval, scale_, fill_);
-        if (!glow->Ok()) return nullptr;
-        glows_.push_back(std::move(glow));
-        return glows_.back().get();
-    }
-    // The glow over the shown frame, `visible` being what of it lies in
-    // the sprite box and the client area, rounded out to whole pixels of
-    // the compositor's scale (the buffer is clear around the oval).
-    void CutGlow(GlowSurface& glow, const QRect& oval, const QRect& visible) {
-        const QPoint origin = oval.topLeft() - glow.Offset;
-        const bool raised = &glow != shownGlow_;
-        if (raised) {
-            TuckGlow();
-            wl_subsurface_place_above(glow.Surface().Subsurface(), FrameAt(shownFrame_).Surface());
-            shownGlow_ = &glow;
-        }
-        Move(glow.Surface(), visible.topLeft(), visible.translated(-origin), raised);
     }
 
     QRect RoundedOut(const QRect& r) const {
@@ -506,7 +291,7 @@ private:
     }
 
     bool Framed(const SurfaceScene& scene) const {
-        return uploaded_ && scene.Frame >= 0 && scene.Frame < design::FrameCount;
+        return store_.Uploaded() && scene.Frame >= 0 && scene.Frame < design::FrameCount;
     }
 
     // How the sprite box of `scene` is shown, `visible` being the part of
@@ -515,12 +300,12 @@ private:
     // wherever the box lies on whole pixels of that scale: cut by
     // viewports where the compositor has them, else only where the box
     // lies wholly inside the client area with no glow over it. Anywhere
-    // else the box is composed (subsurfaces are not cut to their parent:
-    // beyond the window nothing would hide it).
+    // else the box is composed.
     SpriteWay WayFor(const SurfaceScene& scene, const QRect& visible, const QRect& glowShown) const {
+        const QSize slot = store_.SlotSize();
         const bool asTheyAre = !reference_ && Framed(scene) && Aligned(scene.Sprite) &&
-                               scene.Sprite.width() <= slotSize_.width() &&
-                               scene.Sprite.height() <= slotSize_.height();
+                               scene.Sprite.width() <= slot.width() &&
+                               scene.Sprite.height() <= slot.height();
         if (!asTheyAre) return SpriteWay::Composed;
         if (!Cuts())
             return visible == scene.Sprite && scene.Glow.isEmpty() ? SpriteWay::FramesWhole
@@ -555,7 +340,7 @@ private:
         painter.setClipRect(box);
         // The frame's slot is black beyond the frame's picture.
         if (Framed(scene)) {
-            painter.drawImage(box.topLeft(), Slot(scene.Frame),
+            painter.drawImage(box.topLeft(), store_.Slot(scene.Frame),
                               box.translated(-scene.Sprite.topLeft()));
         } else {
             painter.fillRect(box, Qt::black);
@@ -590,13 +375,14 @@ private:
         if (!groundChanged && !spriteChanged) return;
         GlowSurface* glow = nullptr;
         if (spriteChanged && way == SpriteWay::FramesCut && !glowShown.isEmpty()) {
-            glow = GlowOf(scene.Oval);
+            glow = cut_->GlowFor(scene.Oval);
             if (glow == nullptr) way = SpriteWay::Composed;
         }
         // Both buffers still read by the compositor: the next tick tries again.
         const int ground = groundChanged ? grounds_.FreeIndex() : 0;
-        const int composed =
-            spriteChanged && way == SpriteWay::Composed && !visible.isEmpty() ? FreeComposed() : 0;
+        const int composed = spriteChanged && way == SpriteWay::Composed && !visible.isEmpty()
+                                 ? store_.FreeComposed()
+                                 : 0;
         if (ground < 0 || composed < 0) return;
 
         if (groundChanged) {
@@ -633,25 +419,26 @@ private:
         if (spriteChanged) {
             switch (way) {
                 case SpriteWay::FramesCut:
-                    ShowFrameCut(scene.Frame, scene.Sprite, visible);
-                    if (glow != nullptr) CutGlow(*glow, scene.Oval, glowShown);
-                    else TuckGlow();
-                    UnmapComposed();
+                    cut_->Show(scene.Frame, scene.Sprite, visible, glow, scene.Oval, glowShown, store_);
+                    composed_->Unmap();
                     break;
                 case SpriteWay::FramesWhole:
-                    ShowFrameWhole(scene.Frame, scene.Sprite);
-                    UnmapComposed();
+                    whole_->Show(scene.Frame, scene.Sprite, store_, Ground(), scale_);
+                    composed_->Unmap();
                     break;
                 case SpriteWay::Composed:
-                    if (Cuts()) TuckCutSurfaces();
-                    else DetachFrames();
+                    if (cut_ != nullptr) cut_->TuckAll();
+                    else whole_->Detach();
                     if (visible.isEmpty()) {
-                        if (spriteMapped_) wl_surface_attach(sprite_->Surface(), nullptr, 0, 0);
-                        spriteMapped_ = false;
+                        composed_->Clear();
                     } else {
-                        ComposeSprite(composed);
+                        const QPoint at(DownToStep(scene.Sprite.x(), scale_),
+                                        DownToStep(scene.Sprite.y(), scale_));
+                        composed_->Show(composed, at, ComposedSize(), store_,
+                                        [this](QImage& image, QPoint origin) { PaintSprite(image, origin); },
+                                        scale_);
                     }
-                    wl_surface_commit(sprite_->Surface());
+                    composed_->Commit();
                     break;
             }
         }
@@ -662,38 +449,7 @@ private:
         groundDirty_ = false;
         spriteDirty_ = false;
         if (groundChanged) retiredGround_.clear();
-        if (spriteChanged) retiredSprite_.clear();
-    }
-
-    void UnmapComposed() {
-        if (!spriteMapped_) return;
-        wl_surface_attach(sprite_->Surface(), nullptr, 0, 0);
-        wl_surface_commit(sprite_->Surface());
-        spriteMapped_ = false;
-    }
-
-    // Composed: the box drawn into composed buffer `k` on the sprite's
-    // surface.
-    void ComposeSprite(int k) {
-        const SurfaceScene& scene = latest_;
-        const QPoint at(DownToStep(scene.Sprite.x(), scale_), DownToStep(scene.Sprite.y(), scale_));
-        const QSize size = ComposedSize();
-        QImage image(framePool_->At(ComposedOffset(k)), size.width(), size.height(), Stride(),
-                     QImage::Format_ARGB32_Premultiplied);
-        PaintSprite(image, at);
-        std::unique_ptr<ShmBuffer>& buffer = composed_[static_cast<std::size_t>(k)];
-        if (buffer == nullptr) {
-            buffer = framePool_->Buffer(ComposedOffset(k), size, Stride(), WL_SHM_FORMAT_ARGB8888);
-            buffer->TrackRelease();
-        }
-        buffer->MarkBusy();
-        wl_surface_attach(sprite_->Surface(), buffer->Get(), 0, 0);
-        wl_surface_damage_buffer(sprite_->Surface(), 0, 0, size.width(), size.height());
-        if (!spriteMapped_ || at != spriteAt_) {
-            spriteAt_ = at;
-            wl_subsurface_set_position(sprite_->Subsurface(), at.x() / scale_, at.y() / scale_);
-        }
-        spriteMapped_ = true;
+        if (spriteChanged) store_.Retired().clear();
     }
 
     std::unique_ptr<CompositorGlobals> globals_;
@@ -704,38 +460,25 @@ private:
     // The ground: the client area's surface, black with the beam; every
     // other surface of the stage stands on it.
     std::unique_ptr<StageSurface> ground_;
-    std::unique_ptr<StageSurface> sprite_;  // the composed sprite box
-    std::array<std::unique_ptr<StageSurface>, design::FrameCount> frameSurfaces_;
+    // The ways of showing the sprite box: composed, and one of the two
+    // that show the frames as they are.
+    std::unique_ptr<ComposedSprite> composed_;
+    std::unique_ptr<FramesCut> cut_;
+    std::unique_ptr<FramesMovedWhole> whole_;
     std::array<std::unique_ptr<ClockBoxSurface>, 2> boxes_;
-    bool framesAttached_ = false;  // the frames' surfaces hold buffers of framesSize_
-    QSize framesSize_;
-    QPoint framesAt_;
-    int topFrame_ = design::FrameCount - 1;  // each new subsurface goes on top
-    bool restack_ = false;
-    int shownFrame_ = -1;  // with viewports, the frame above the ground
-    std::vector<std::unique_ptr<GlowSurface>> glows_;
-    GlowSurface* shownGlow_ = nullptr;
     bool reference_ = false;  // composed whole, until the next Show or Resize
     int scale_ = 1;
     QPoint origin_{-1, -1};
     QSize size_;
 
-    // The frames' slots, then the two composed pictures, in one pool.
-    std::unique_ptr<ShmPool> framePool_;
-    QSize slotSize_;
-    bool uploaded_ = false;
-    std::vector<FrameBuffer> frameBuffers_;
-    std::array<std::unique_ptr<ShmBuffer>, 2> composed_;
+    FrameStore store_;
     BufferPair grounds_;
     RetiredBuffers retiredGround_;
-    RetiredBuffers retiredSprite_;
 
     SurfaceScene latest_;
     SurfaceScene shown_;
     bool groundDirty_ = true;
     bool spriteDirty_ = true;
-    bool spriteMapped_ = false;
-    QPoint spriteAt_;
 };
 
 }  // namespace

@@ -8,8 +8,10 @@
 // two shared-memory buffers taken in turn) is a subsurface in front of the
 // window's own surface, which stays opaque, so that the compositor blends
 // nothing over the stage. On the ground stand the ten frames' surfaces,
-// each holding one frame's buffer; the glow's surfaces (GlowSurface); a
-// surface for the sprite box composed whole; and in front of all of them
+// each holding one frame's buffer from one pool (FrameStore), moved whole
+// (FramesMovedWhole) or cut by viewports with the glow's surfaces over
+// them (FramesCut); a surface for the sprite box composed whole
+// (ComposedSprite), where neither can show it; and in front of all of them
 // the clock-box copies (ClockBoxSurface; their Qt half is ClockBoxCopies):
 // Qt still paints the real text boxes into the window, beneath the stage.
 // Qt knows nothing of these surfaces.
