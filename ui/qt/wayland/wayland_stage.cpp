@@ -6,11 +6,9 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "ui/device_scene.h"
 #include "ui/qt/device_rect.h"
