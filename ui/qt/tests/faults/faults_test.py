@@ -789,6 +789,83 @@ def paste_japanese(c, s, p):
             "メメメメ and ロロロロ pasted into the time box look different")
 
 
+class Stranger:
+    """A listening Unix socket where a display server would be, that takes
+    every connection and then sends `greeting` (nothing: it never answers)
+    and holds the connection open until closed."""
+
+    def __init__(self, path, greeting=b""):
+        self.path = path
+        self.greeting = greeting
+        self.held = []
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.bind(path)
+        self.sock.listen(8)
+        self.sock.settimeout(0.1)
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                conn, _ = self.sock.accept()
+            except (socket.timeout, OSError):
+                continue
+            self.held.append(conn)
+            try:
+                conn.sendall(self.greeting)
+            except OSError:
+                pass
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        for conn in self.held:
+            conn.close()
+        self.sock.close()
+        try:
+            os.unlink(self.path)
+        except OSError:
+            pass
+
+
+# The strangers of the row being run, closed after it.
+STRANGERS = []
+
+
+def stranger_compositor(s):
+    """WAYLAND_DISPLAY naming a socket that takes the connection and never
+    answers."""
+    path = os.path.join(s.tmp.name, "wayland-silent")
+    STRANGERS.append(Stranger(path))
+    return path
+
+
+def stranger_x(greeting):
+    """A DISPLAY whose socket takes the connection and sends `greeting`."""
+    def make(s):
+        rng = random.SystemRandom()
+        for _ in range(50):
+            number = rng.randrange(30000, 60000)
+            path = "/tmp/.X11-unix/X%d" % number
+            if os.path.exists(path) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            try:
+                STRANGERS.append(Stranger(path, greeting))
+            except OSError:
+                continue
+            return ":%d" % number
+        raise Skip("no room for a socket in /tmp/.X11-unix")
+    return make
+
+
+# An X server's greeting that says yes and promises 256 kB more that never
+# come; and bytes that are no greeting at all.
+X_PROMISE = bytes([1, 0, 11, 0, 0, 0, 0xff, 0xff])
+X_GARBAGE = bytes(random.Random(13).randrange(256) for _ in range(64))
+
+
 # (what, screen, argv prefix (or what makes it), environment, what to do
 #  then, how it must end: the scale of a window drawn right, the word of
 #  the one line, or either)
@@ -809,6 +886,17 @@ HOSTILE = [
     ("QT_SCALE_FACTOR=3 on 1920 x 1200", "1920x1200x24", [], {"QT_SCALE_FACTOR": "3"}, None, 3),
     ("no high-dpi scaling, Xft.dpi 192", "1280x1024x24", [],
      {"QT_ENABLE_HIGHDPI_SCALING": "0", "_XFT_DPI": "192"}, None, "tall"),
+    ("a compositor that never answers, no X", "1280x1024x24", [],
+     {"WAYLAND_DISPLAY": stranger_compositor, "DISPLAY": None}, None, "does not answer"),
+    # As Qt goes on to X where no compositor can be reached at all.
+    ("a compositor that never answers, and X", "1280x1024x24", [],
+     {"WAYLAND_DISPLAY": stranger_compositor}, None, 1),
+    ("an X server that never answers", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(b"")}, None, "does not answer"),
+    ("an X server that promises more than it sends", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(X_PROMISE)}, None, "display"),
+    ("an X server that sends garbage", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(X_GARBAGE)}, None, "display"),
 ]
 
 
@@ -831,36 +919,46 @@ def case_hostile(c):
         env = dict(env)
         dpi = env.pop("_XFT_DPI", None)
         with xh.XSession(wm=isinstance(want, int) or want == "tall", screen=screen) as s:
-            if dpi:
-                s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
-                    "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
-            argv = prefix + [c.program]
-            if isinstance(want, str) and want not in ("tall", "window or line"):
-                refuses(c, s, what, argv, env, want)
-                continue
             try:
-                p = s.start(argv, env_extra=env, timeout=20)
-            except RuntimeError as e:
-                if want == "window or line" and "the program ended" in str(e):
-                    lines = [l for l in str(e).split(": ", 1)[-1].splitlines() if l.strip()]
-                    c.check("(status 1)" in str(e) and len(lines) == 1
-                            and lines[0].startswith("mekkoro: "),
-                            "%s: no window, but one line and status 1: %s" % (what, str(e)[:300]))
-                else:
-                    c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
-                continue
-            if want == "window or line":
-                want = 1
-            p.activate()
-            if act:
-                act(c, s, p)
-            elif want == 1:
-                c.healthy(p, what)
-            else:
-                scaled_shows(c, s, p, 2 if want == "tall" else want, what, screen,
-                             tall_robot=want == "tall")
-            c.check(p.alive(), "%s: still running" % what)
-            p.stop()
+                hostile_row(c, s, what, screen, prefix, env, act, want, dpi)
+            finally:
+                while STRANGERS:
+                    STRANGERS.pop().close()
+
+
+def hostile_row(c, s, what, screen, prefix, env, act, want, dpi):
+    """One row of HOSTILE, on its session s."""
+    env = {k: v(s) if callable(v) else v for k, v in env.items()}
+    if dpi:
+        s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+            "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
+    argv = prefix + [c.program]
+    if isinstance(want, str) and want not in ("tall", "window or line"):
+        refuses(c, s, what, argv, env, want)
+        return
+    try:
+        p = s.start(argv, env_extra=env, timeout=20)
+    except RuntimeError as e:
+        if want == "window or line" and "the program ended" in str(e):
+            lines = [l for l in str(e).split(": ", 1)[-1].splitlines() if l.strip()]
+            c.check("(status 1)" in str(e) and len(lines) == 1
+                    and lines[0].startswith("mekkoro: "),
+                    "%s: no window, but one line and status 1: %s" % (what, str(e)[:300]))
+        else:
+            c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
+        return
+    if want == "window or line":
+        want = 1
+    p.activate()
+    if act:
+        act(c, s, p)
+    elif want == 1:
+        c.healthy(p, what)
+    else:
+        scaled_shows(c, s, p, 2 if want == "tall" else want, what, screen,
+                     tall_robot=want == "tall")
+    c.check(p.alive(), "%s: still running" % what)
+    p.stop()
 
 
 @timeout(150)
