@@ -70,7 +70,8 @@ std::optional<std::string> WaylandProblem(const DisplayEnvironment& env,
            "; is it running?";
 }
 
-std::optional<std::string> XProblem(const DisplayEnvironment& env, const DisplayProbes& probes) {
+std::optional<std::string> XProblem(const DisplayEnvironment& env, const DisplayProbes& probes,
+                                    std::optional<ScreenPixels>* screen) {
     if (!Set(env.Display)) {
         return std::string(
             "mekkoro: no display found (DISPLAY is not set); run it in a desktop session "
@@ -95,6 +96,7 @@ std::optional<std::string> XProblem(const DisplayEnvironment& env, const Display
                std::to_string(answer.Depth) +
                "-bit colour from a palette, which cannot be drawn on; it needs 15 bits or more";
     }
+    if (answer.Size.Width > 0 && answer.Size.Height > 0) *screen = answer.Size;
     return std::nullopt;
 }
 
@@ -112,6 +114,7 @@ void ReadVisual(xcb_connection_t* connection, int screenNumber, XAnswer* answer)
     if (screens.rem == 0) return;
     const xcb_screen_t* screen = screens.data;
     answer->Depth = screen->root_depth;
+    answer->Size = {screen->width_in_pixels, screen->height_in_pixels};
     for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
          xcb_depth_next(&depths)) {
         for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
@@ -179,6 +182,7 @@ namespace {
 struct Choice {
     std::optional<std::string> Platform;
     std::optional<std::string> Problem;
+    std::optional<ScreenPixels> Screen;
 };
 
 Choice Choose(const DisplayEnvironment& env, const DisplayProbes& probes) {
@@ -186,17 +190,20 @@ Choice Choose(const DisplayEnvironment& env, const DisplayProbes& probes) {
     for (const std::string& platform : Platforms(env)) {
         const std::string name = NameOf(platform);
         std::optional<std::string> problem;
+        std::optional<ScreenPixels> screen;
         if (name.rfind("wayland", 0) == 0) {
             problem = WaylandProblem(env, probes);
         } else if (name == "xcb") {
-            problem = XProblem(env, probes);
+            problem = XProblem(env, probes, &screen);
         }
         // Any other platform (offscreen, vnc, ...) is the user's choice.
-        if (!problem) return {platform, std::nullopt};
+        if (!problem) return {platform, std::nullopt, screen};
         if (!first) first = problem;
     }
-    return {std::nullopt, first};
+    return {std::nullopt, first, std::nullopt};
 }
+
+std::optional<ScreenPixels> checkedScreen;
 
 }  // namespace
 
@@ -232,7 +239,10 @@ std::optional<std::string> DisplayProblem() {
     const Choice choice = Choose(env, DisplayProbes{WaylandAnswers, ConnectX});
     if (choice.Platform && *choice.Platform != Platforms(env).front())
         ::setenv("QT_QPA_PLATFORM", choice.Platform->c_str(), 1);
+    checkedScreen = choice.Screen;
     return choice.Problem;
 }
+
+std::optional<ScreenPixels> ScreenSeenByCheck() { return checkedScreen; }
 
 }  // namespace mekkoro::qt

@@ -18,6 +18,12 @@ struct DisplayEnvironment {
     const char* RuntimeDir = nullptr;   // XDG_RUNTIME_DIR
 };
 
+// A screen's size in device pixels.
+struct ScreenPixels {
+    int Width = 0;
+    int Height = 0;
+};
+
 // What an X server says to a client that connects.
 struct XAnswer {
     bool Connected = false;
@@ -30,6 +36,8 @@ struct XAnswer {
     // entries of a palette, which Qt cannot paint on.
     int Depth = 24;
     bool DirectColours = true;
+    // That screen's size.
+    ScreenPixels Size;
 };
 
 // What a Wayland socket does with a client that asks for the globals.
@@ -60,6 +68,10 @@ std::optional<std::string> WorkingPlatform(const DisplayEnvironment& env,
 // platform Qt would try first does not answer and a later one works, Qt
 // is sent to that one (QT_QPA_PLATFORM): it would hang on the first.
 std::optional<std::string> DisplayProblem();
+
+// The size of the screen the window opens on, where that check saw it
+// (an X screen), else nothing.
+std::optional<ScreenPixels> ScreenSeenByCheck();
 
 // This process's environment.
 DisplayEnvironment CurrentDisplayEnvironment();

@@ -23,7 +23,7 @@ int main(int, char** argv) {
         return 1;
     }
     mekkoro::qt::EndInOneLineOnUncaughtExceptions();
-    mekkoro::qt::DropUnusableScaleFactors();
+    mekkoro::qt::DropUnusableScaleFactors(mekkoro::qt::ScreenSeenByCheck());
     const bool spaceLimited = mekkoro::qt::FitThreadStacks();
     // Qt waits for ever for a helper thread it could not start.
     const int threads =

@@ -33,6 +33,7 @@
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
 #include "ui/qt/painted_stage.h"
+#include "ui/qt/picture_bound.h"
 #include "ui/qt/start_conditions.h"
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
@@ -135,8 +136,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
     // The frames decode while the widgets are made and start-up runs; the
     // stage needs them only once the window is about to be shown.
     // Where no thread can be had they decode on this one, when needed.
-    framesScale_ = PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
-                                  DeviceRatio());
+    framesScale_ = PictureScaleShown(window_->screen(),
+                                     PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
+                                                    DeviceRatio()));
     try {
         if (OwnThreadsAllowed())
             pendingFrames_ = std::async(std::launch::async, LoadFrameImages, framesScale_);
@@ -351,7 +353,12 @@ void QtFormWindow::FollowDevicePixelRatio() {
                            static_cast<QWidget*>(time_)}) {
         if (QWindow* native = child->windowHandle()) native->setGeometry(child->geometry());
     }
-    if (QBackingStore* store = window_->backingStore()) store->resize(QSize());
+    // A new ratio may make the window larger than the screen in device pixels.
+    FitIntoScreen();
+    // A size the window does not have makes Qt size the store anew at the
+    // new ratio and repaint everything into it. The smallest one: an empty
+    // size would have the X backing store ask for 65535 x 65535 pixels.
+    if (QBackingStore* store = window_->backingStore()) store->resize(QSize(1, 1));
     window_->update();
 }
 
@@ -359,7 +366,8 @@ void QtFormWindow::FollowPictureScale() {
     if (pendingFrames_.valid()) return;  // not yet shown: the frames are on their way
     FollowDevicePixelRatio();
     const qreal ratio = DeviceRatio();
-    const qreal scale = PictureScaleOf(sprite_->width(), ratio);
+    const qreal scale =
+        PictureScaleShown(window_->screen(), PictureScaleOf(sprite_->width(), ratio));
     if (scale == framesScale_ || scale <= 0) return;
     // The frames for the new scale replace the old ones wherever the stage
     // is drawn.

@@ -866,6 +866,54 @@ X_PROMISE = bytes([1, 0, 11, 0, 0, 0, 0xff, 0xff])
 X_GARBAGE = bytes(random.Random(13).randrange(256) for _ in range(64))
 
 
+def vm_peak(p):
+    """The most address space the program has held so far, in bytes: an
+    allocation counts there even where the kernel never gave it pages."""
+    pid = p.window_pid or p.pid
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmPeak:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+# What a window may take beyond the program's own at most, in screens full
+# of pixels: its backing store, the ten frames, the stage's pictures of
+# them, with room to spare.
+SCREENS_OF_MEMORY = 40
+
+
+def memory_bound(screen):
+    width, height = (int(v) for v in screen.split("x")[:2])
+    return SCREENS_OF_MEMORY * width * height * 4
+
+
+def keeps_running(c, s, p):
+    """Alive a while after its window came up."""
+    time.sleep(2.5)
+    c.check(p.alive(), "still running after 2.5 s (address space %d MB at most)"
+            % (vm_peak(p) >> 20))
+
+
+def desktop_scale_change(dpi, screen):
+    """The desktop's Xft/DPI changes to `dpi` while the program runs, then
+    back to 96: meanwhile it holds no more address space than before and
+    what the screen can show, and it still shows what it should after."""
+    def act(c, s, p):
+        before = vm_peak(p)
+        s.xsettings.set_dpi(dpi)
+        time.sleep(3.0)
+        peak = vm_peak(p)
+        c.check(p.alive(), "alive at %d dpi" % dpi)
+        c.check(peak <= before + memory_bound(screen),
+                "at %d dpi: address space %d MB at most, %d MB before (bound %d MB more)"
+                % (dpi, peak >> 20, before >> 20, memory_bound(screen) >> 20))
+        s.xsettings.set_dpi(96)
+        time.sleep(1.0)
+        c.healthy(p, "back at 96 dpi")
+    return act
+
+
 # (what, screen, argv prefix (or what makes it), environment, what to do
 #  then, how it must end: the scale of a window drawn right, the word of
 #  the one line, or either)
@@ -897,6 +945,16 @@ HOSTILE = [
      {"DISPLAY": stranger_x(X_PROMISE)}, None, "display"),
     ("an X server that sends garbage", "1280x1024x24", [],
      {"DISPLAY": stranger_x(X_GARBAGE)}, None, "display"),
+    # Factors at which a frame of the robot cannot fit on the screen are
+    # left out, as those below 1 are.
+    ("QT_SCALE_FACTOR=64", "1280x1024x24", [], {"QT_SCALE_FACTOR": "64"}, None, 1),
+    ("QT_SCALE_FACTOR=1000", "1280x1024x24", [], {"QT_SCALE_FACTOR": "1000"}, None, 1),
+    ("QT_SCREEN_SCALE_FACTORS=1000", "1280x1024x24", [],
+     {"QT_SCREEN_SCALE_FACTORS": "1000"}, None, 1),
+    ("Xft.dpi 96000", "1280x1024x24", [], {"_XFT_DPI": "96000"}, keeps_running,
+     "window or line"),
+    ("Xft/DPI 192 while running", "1280x1024x24", [], {"_XSETTINGS_DPI": 96},
+     desktop_scale_change(192, "1280x1024"), 1),
 ]
 
 
@@ -918,10 +976,17 @@ def case_hostile(c):
             continue
         env = dict(env)
         dpi = env.pop("_XFT_DPI", None)
+        settings_dpi = env.pop("_XSETTINGS_DPI", None)
         with xh.XSession(wm=isinstance(want, int) or want == "tall", screen=screen) as s:
+            s.xsettings = None
             try:
+                if settings_dpi:
+                    s.xsettings = XSettings(s.display)
+                    s.xsettings.set_dpi(settings_dpi)
                 hostile_row(c, s, what, screen, prefix, env, act, want, dpi)
             finally:
+                if s.xsettings:
+                    s.xsettings.close()
                 while STRANGERS:
                     STRANGERS.pop().close()
 
