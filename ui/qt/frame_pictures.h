@@ -27,6 +27,10 @@ std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio);
 // The same frames as images, for drawing elsewhere than through Qt.
 std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio);
 
+// Whether every one of `images` was had: a frame that memory ran out for
+// comes back null.
+bool AllFramesHad(const std::array<QImage, design::FrameCount>& images);
+
 // The window icon from the program's resources.
 QString IconResource();
 

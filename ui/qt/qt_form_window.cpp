@@ -373,6 +373,7 @@ void QtFormWindow::FollowPictureScale() {
     // is drawn.
     framesScale_ = scale;
     std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
+    if (!AllFramesHad(images)) return;  // the frames in use stay, until the next scale
     auto handTo = [&](auto& stage) {
         stage.Resize(DeviceSize(client_->size(), ratio));
         stage.Upload(images, SpriteDeviceSize(ratio));
@@ -435,8 +436,11 @@ void QtFormWindow::Show() {
     // What only the shown window needs is done here, after start-up, so
     // that start-up and with it Timer1 begin as early as they can.
     if (pendingFrames_.valid()) {
-        window_->setWindowIcon(WindowIcon());
-        UseServerOrQt(pendingFrames_.get());
+        if (const std::optional<QIcon> icon = WindowIconToBeHad(AddressSpaceLimited()))
+            window_->setWindowIcon(*icon);
+        std::array<QImage, design::FrameCount> frames = pendingFrames_.get();
+        if (!AllFramesHad(frames)) EndForLackOfMemory();
+        UseServerOrQt(std::move(frames));
         if (wstage_ == nullptr) {
             if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))
                 ShowScene(*scene);

@@ -68,6 +68,12 @@ bool ownThreads = true;
 bool OwnThreadsAllowed() { return ownThreads; }
 void AllowOwnThreads(bool allowed) { ownThreads = allowed; }
 
+void EndForLackOfMemory() {
+    std::fprintf(stderr, "mekkoro: not enough memory\n");
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 void EndInOneLineOnUncaughtExceptions() { std::set_terminate(SayUncaught); }
 
 double LargestScaleShown(ScreenPixels screen) {
@@ -110,9 +116,13 @@ void DropUnusableScaleFactors(std::optional<ScreenPixels> screen) {
     }
 }
 
-bool FitThreadStacks() {
+bool AddressSpaceLimited() {
     rlimit space{};
-    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return false;
+    return ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+}
+
+bool FitThreadStacks() {
+    if (!AddressSpaceLimited()) return false;
     pthread_attr_t attr;
     if (::pthread_getattr_default_np(&attr) != 0) return true;
     std::size_t size = 0;

@@ -39,9 +39,15 @@ void DropUnusableScaleFactors(std::optional<ScreenPixels> screen);
 // limit, 8 MB) may not all fit. Returns whether there is such a limit.
 bool FitThreadStacks();
 
+// Whether the process runs under a limit on its address space.
+bool AddressSpaceLimited();
+
 // How many threads, up to `wanted`, can run beside this one at the same
 // time right now.
 int ThreadsToBeHad(int wanted);
+
+// Ends the program with one line saying that memory ran out, status 1.
+[[noreturn]] void EndForLackOfMemory();
 
 // An exception nothing caught (memory that could not be had, mostly)
 // ends the program with one line and status 1 rather than an abort.

@@ -929,6 +929,12 @@ HOSTILE = [
     # line if memory runs out after all.
     ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None,
      "window or line"),
+] + [
+    # Tighter still, down to where the window's icon and the X stage's
+    # pictures may be what memory runs out on.
+    ("a %d MB address space" % mb, "1280x1024x24", ["prlimit", "--as=%d" % (mb << 20)], {},
+     None, "window or line") for mb in (92, 95, 98)
+] + [
     ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
     ("Japanese in the time box", "1280x1024x24", [], {}, paste_japanese, 1),
     ("QT_SCALE_FACTOR=3 on 1920 x 1200", "1920x1200x24", [], {"QT_SCALE_FACTOR": "3"}, None, 3),
@@ -958,7 +964,7 @@ HOSTILE = [
 ]
 
 
-@timeout(420)
+@timeout(720)
 def case_hostile(c):
     """Set-ups that try to break it: each ends in a window drawn right, or
     in one line and status 1 within 10 s."""
