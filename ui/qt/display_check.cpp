@@ -1,6 +1,7 @@
 #include "ui/qt/display_check.h"
 
 #include "ui/qt/call_within.h"
+#include "ui/qt/wayland/output_size.h"
 #include "ui/qt/wayland/wayland_decoration.h"
 
 #include <cstdlib>
@@ -240,6 +241,11 @@ std::optional<std::string> DisplayProblem() {
     if (choice.Platform && *choice.Platform != Platforms(env).front())
         ::setenv("QT_QPA_PLATFORM", choice.Platform->c_str(), 1);
     checkedScreen = choice.Screen;
+    if (choice.Platform && NameOf(*choice.Platform).rfind("wayland", 0) == 0 &&
+        !Set(env.WaylandSocket)) {
+        if (const std::optional<std::string> socket = WaylandSocketPath(env))
+            checkedScreen = AskLargestOutput(*socket, AnswerTime);
+    }
     return choice.Problem;
 }
 

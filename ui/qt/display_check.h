@@ -70,7 +70,7 @@ std::optional<std::string> WorkingPlatform(const DisplayEnvironment& env,
 std::optional<std::string> DisplayProblem();
 
 // The size of the screen the window opens on, where that check saw it
-// (an X screen), else nothing.
+// (the X screen, or the compositor's largest output), else nothing.
 std::optional<ScreenPixels> ScreenSeenByCheck();
 
 // This process's environment.
