@@ -34,6 +34,7 @@
 #include "ui/qt/outer_frame.h"
 #include "ui/qt/painted_stage.h"
 #include "ui/qt/picture_bound.h"
+#include "ui/qt/scale_watch.h"
 #include "ui/qt/start_conditions.h"
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
@@ -177,6 +178,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), heldSize_(OnWayla
                             PublishesFrameExtents() || announced.has_value(),
                         announced);
     FitIntoScreen();
+    EndWhereScaleCannotBeShown(*window_);
 
     CreateTimers();
 }

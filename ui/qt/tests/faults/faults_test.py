@@ -914,6 +914,34 @@ def desktop_scale_change(dpi, screen):
     return act
 
 
+def desktop_scale_too_large(dpi, screen):
+    """The desktop's Xft/DPI changes to `dpi`, at which not one frame fits
+    on the screen, while the program runs: it goes on without taking more
+    than the screen can show, or ends with one line and status 1."""
+    def act(c, s, p):
+        before = vm_peak(p)
+        s.xsettings.set_dpi(dpi)
+        end = time.monotonic() + 4.0
+        peak = before
+        while time.monotonic() < end and p.alive():
+            try:
+                peak = max(peak, vm_peak(p))
+            except OSError:
+                break
+            time.sleep(0.1)
+        if p.alive():
+            c.check(peak <= before + memory_bound(screen),
+                    "at %d dpi: running, address space %d MB at most, %d MB before (bound %d "
+                    "MB more)" % (dpi, peak >> 20, before >> 20, memory_bound(screen) >> 20))
+            return
+        p.proc.wait()
+        lines = [l for l in p.stderr().split("-" * 20, 1)[0].splitlines() if l.strip()]
+        c.check(p.proc.returncode == 1 and len(lines) == 1 and lines[0].startswith("mekkoro: "),
+                "at %d dpi: ended with status 1 (got %s) and one line: %r"
+                % (dpi, p.proc.returncode, p.stderr()[:300]))
+    return act
+
+
 # (what, screen, argv prefix (or what makes it), environment, what to do
 #  then, how it must end: the scale of a window drawn right, the word of
 #  the one line, or either)
@@ -961,6 +989,8 @@ HOSTILE = [
      "window or line"),
     ("Xft/DPI 192 while running", "1280x1024x24", [], {"_XSETTINGS_DPI": 96},
      desktop_scale_change(192, "1280x1024"), 1),
+    ("Xft/DPI 9600 while running", "1280x1024x24", [], {"_XSETTINGS_DPI": 96},
+     desktop_scale_too_large(9600, "1280x1024"), "ends or lives"),
 ]
 
 
@@ -1004,7 +1034,7 @@ def hostile_row(c, s, what, screen, prefix, env, act, want, dpi):
         s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
             "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
     argv = prefix + [c.program]
-    if isinstance(want, str) and want not in ("tall", "window or line"):
+    if isinstance(want, str) and want not in ("tall", "window or line", "ends or lives"):
         refuses(c, s, what, argv, env, want)
         return
     try:
@@ -1021,6 +1051,10 @@ def hostile_row(c, s, what, screen, prefix, env, act, want, dpi):
     if want == "window or line":
         want = 1
     p.activate()
+    if want == "ends or lives":
+        act(c, s, p)
+        p.stop()
+        return
     if act:
         act(c, s, p)
     elif want == 1:
