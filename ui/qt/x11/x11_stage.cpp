@@ -271,7 +271,7 @@ private:
         if (!scene.Cannon1) return;
         const DeviceRect glow = Intersection(area, scene.Cannon1->Shown);
         if (glow.IsEmpty()) return;
-        if (frame == 0) Send();  // the black first, then the glow over it
+        Send();  // any black first (also beside a small pixmap), then the glow over it
         const xcb_rectangle_t clip = XcbRect(glow);
         xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, glow_, 0, 0, 1, &clip);
         const xcb_rectangle_t oval = XcbRect(scene.Cannon1->Oval);
