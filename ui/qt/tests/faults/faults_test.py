@@ -1020,6 +1020,8 @@ def case_hostile(c):
                     s.xsettings = XSettings(s.display)
                     s.xsettings.set_dpi(settings_dpi)
                 hostile_row(c, s, what, screen, prefix, env, act, want, dpi)
+            except Skip as why:
+                print("skip  %s: %s" % (what, why))
             finally:
                 if s.xsettings:
                     s.xsettings.close()
