@@ -67,6 +67,11 @@ std::array<QImage, design::FrameCount> LoadFrameImages(qreal pictureScale) {
     return images;
 }
 
+bool AllFramesHad(const std::array<QImage, design::FrameCount>& images) {
+    return std::none_of(images.begin(), images.end(),
+                        [](const QImage& image) { return image.isNull(); });
+}
+
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {
     std::array<QImage, design::FrameCount> images = LoadFrameImages(devicePixelRatio);
     std::array<QPixmap, design::FrameCount> frames;

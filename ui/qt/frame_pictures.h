@@ -30,6 +30,10 @@ std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio);
 // device pixel ratio does).
 std::array<QImage, design::FrameCount> LoadFrameImages(qreal pictureScale);
 
+// Whether every one of `images` was had: a frame that memory ran out for
+// comes back null.
+bool AllFramesHad(const std::array<QImage, design::FrameCount>& images);
+
 // The window icon from the program's resources.
 QString IconResource();
 

@@ -28,6 +28,8 @@
 #include "ui/qt/frame_pictures.h"
 #include "ui/qt/outer_frame.h"
 #include "ui/qt/painted_stage.h"
+#include "ui/qt/picture_bound.h"
+#include "ui/qt/scale_watch.h"
 #include "ui/qt/start_conditions.h"
 #include "ui/qt/wayland/client_frame.h"
 #include "ui/qt/window_icon.h"
@@ -97,8 +99,9 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), sizing_(*window_,
     // The frames decode while the widgets are made and start-up runs; the
     // stage needs them only once the window is about to be shown.
     // Where no thread can be had they decode on this one, when needed.
-    framesScale_ = PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
-                                  DeviceRatioOf(*window_));
+    framesScale_ = PictureScaleShown(window_->screen(),
+                                     PictureScaleOf(RectOf(design::SpriteBox, metrics).width(),
+                                                    DeviceRatioOf(*window_)));
     try {
         if (OwnThreadsAllowed())
             pendingFrames_ = std::async(std::launch::async, LoadFrameImages, framesScale_);
@@ -137,6 +140,7 @@ QtFormWindow::QtFormWindow() : window_(new MainWindow(*this)), sizing_(*window_,
                                     PublishesFrameExtents() || announced.has_value(),
                                 announced));
     sizing_.FitIntoScreen();
+    EndWhereScaleCannotBeShown(*window_);
 
     CreateTimers();
 }
@@ -241,19 +245,24 @@ void QtFormWindow::FollowDevicePixelRatio() {
     // On Wayland Qt follows the new scale itself; on X11 it needs help.
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     RedrawAtNewRatio(*window_, sizeAtRatio_, {client_, date_, time_});
+    // A new ratio may make the window larger than the screen in device pixels.
+    sizing_.FitIntoScreen();
 }
 
 void QtFormWindow::FollowPictureScale() {
     if (painter_ == nullptr) return;  // not yet shown: the frames are on their way
     FollowDevicePixelRatio();
     const qreal ratio = DeviceRatioOf(*window_);
-    const qreal scale = PictureScaleOf(sprite_->width(), ratio);
+    const qreal scale =
+        PictureScaleShown(window_->screen(), PictureScaleOf(sprite_->width(), ratio));
     if (scale == framesScale_ || scale <= 0) return;
     // The frames for the new scale replace the old ones wherever the stage
     // is drawn.
     framesScale_ = scale;
+    std::array<QImage, design::FrameCount> images = LoadFrameImages(scale);
+    if (!AllFramesHad(images)) return;  // the frames in use stay, until the next scale
     painter_->Resize(DeviceSizeOf(client_->size(), ratio));
-    painter_->Upload(LoadFrameImages(scale), SpriteDeviceSizeOf(*sprite_, ratio));
+    painter_->Upload(std::move(images), SpriteDeviceSizeOf(*sprite_, ratio));
     ReturnFreedMemory();
 }
 
@@ -263,9 +272,12 @@ void QtFormWindow::Show() {
     // What only the shown window needs is done here, after start-up, so
     // that start-up and with it Timer1 begin as early as they can.
     if (painter_ == nullptr) {
-        window_->setWindowIcon(WindowIcon());
+        if (const std::optional<QIcon> icon = WindowIconToBeHad(AddressSpaceLimited()))
+            window_->setWindowIcon(*icon);
+        std::array<QImage, design::FrameCount> frames = pendingFrames_.get();
+        if (!AllFramesHad(frames)) EndForLackOfMemory();
         ChosenPainter chosen = ShowWithChosenPainter({*window_, *client_, *sprite_, *date_, *time_},
-                                                     pendingFrames_.get());
+                                                     std::move(frames));
         painter_ = std::move(chosen.Painter);
         boxCopies_ = std::move(chosen.BoxCopies);
         if (const std::optional<Scene> scene = std::exchange(waitingScene_, std::nullopt))

@@ -16,7 +16,10 @@ void RedrawAtNewRatio(QWidget& window, QSize sizeAtOldRatio,
     for (QWidget* child : children) {
         if (QWindow* native = child->windowHandle()) native->setGeometry(child->geometry());
     }
-    if (QBackingStore* store = window.backingStore()) store->resize(QSize());
+    // A size the window does not have makes Qt size the store anew at the
+    // new ratio and repaint everything into it. The smallest one: an empty
+    // size would have the X backing store ask for 65535 x 65535 pixels.
+    if (QBackingStore* store = window.backingStore()) store->resize(QSize(1, 1));
     window.update();
 }
 

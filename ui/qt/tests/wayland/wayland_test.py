@@ -5,7 +5,8 @@ from the maximised level and after a maximise by the user; no protocol
 error; status 0 on close; the window's own frame where weston leaves it to
 the window, and no EGL driver for it; one line when weston dies under the program;
 a stall of weston (SIGSTOP) survived, the program silent; the stage's
-memory refused, as where it cannot be had, without a crash or a second line.
+memory refused, as where it cannot be had, without a crash or a second line;
+a QT_SCALE_FACTOR at which a frame cannot fit on weston's output left out, as on X.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -227,6 +228,42 @@ def hostile_setups(program):
                       "%s: one line and status 1 (%s, %r)" % (what, prog.returncode, err[-300:]))
 
 
+def peak_resident(prog, seconds):
+    """The most memory the program held in `seconds`, in bytes, looked at
+    four times a second; it stops looking past a gigabyte."""
+    peak = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and prog.poll() is None and peak < 1 << 30:
+        try:
+            with open("/proc/%d/status" % prog.pid) as f:
+                peak = max([peak] + [int(l.split()[1]) * 1024 for l in f
+                                     if l.startswith("VmHWM:")])
+        except OSError:
+            break
+        time.sleep(0.25)
+    return peak
+
+
+def too_large_factor(program, weston):
+    """QT_SCALE_FACTOR=64 on a 1024 x 768 output, where not one frame of the
+    robot fits: the factor is left out, and the program holds no more memory
+    than a plain run and 40 screens full of pixels (the window's buffers
+    and frames at a scale the screen can show)."""
+    bound = 40 * weston.width * weston.height * 4
+    peaks = {}
+    for factor in ("1", "64"):
+        prog = subprocess.Popen([program], env=dict(weston.env, QT_SCALE_FACTOR=factor),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        peaks[factor] = peak_resident(prog, 3.0)
+        alive = prog.poll() is None
+        prog.kill()
+        err = prog.communicate()[1]
+        check(alive, "QT_SCALE_FACTOR=%s: runs (%r)" % (factor, err[-300:]))
+    check(peaks["64"] <= peaks["1"] + bound,
+          "QT_SCALE_FACTOR=64: %d MB at most, %d MB at 1 (bound %d MB more)"
+          % (peaks["64"] >> 20, peaks["1"] >> 20, bound >> 20))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -243,6 +280,7 @@ def main():
             finally:
                 probe.stop()
             program_run(args.program, weston)
+            too_large_factor(args.program, weston)
             if failures:
                 print("weston said: %s" % weston.said()[-1500:])
         compositor_dies(args.program)
