@@ -1,9 +1,11 @@
 #pragma once
 
 // The scene in a painter's device pixels, worked out once for every
-// painter: each fills exactly the rectangles and the oval given here, and
-// repaints exactly what RepaintBetween names, so no painter rounds, cuts
-// or compares anything of its own.
+// painter: each fills exactly the rectangles and the oval given here. The
+// painters that repaint pixels repaint exactly what RepaintBetween names
+// and round, cut or compare nothing of their own; the Wayland stage, which
+// moves and cuts whole surfaces instead, compares by surface and rounds to
+// the compositor's buffer scale (ui/qt/wayland/wayland_stage.h says why).
 
 #include <array>
 #include <cstddef>

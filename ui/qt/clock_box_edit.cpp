@@ -1,5 +1,7 @@
 #include "ui/qt/clock_box_edit.h"
 
+#include "ui/qt/start_conditions.h"
+
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +23,10 @@ void ClockBoxEdit::SetClockText(const QString& text) {
 }
 
 void ClockBoxEdit::paintEvent(QPaintEvent* event) {
+    // Where Qt could not have the memory for the window's pixels, it paints
+    // nothing, and says so only in a warning: the window would live on
+    // without its clock.
+    if (!rendering_ && !QPainter(this).isActive()) EndForLackOfMemory();
     if (rendering_ || hasFocus()) {
         QLineEdit::paintEvent(event);
         return;

@@ -1,6 +1,8 @@
 #include "ui/qt/display_check.h"
 
-#include "ui/qt/unix_socket.h"
+#include "ui/qt/call_within.h"
+#include "ui/qt/wayland/output_size.h"
+#include "ui/qt/wayland/wayland_decoration.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,10 @@ bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
 std::string Text(const char* value) { return Set(value) ? value : ""; }
 
+std::string NameOf(const std::string& platform) {
+    return platform.substr(0, platform.find(':'));  // "xcb:arguments"
+}
+
 // The platforms Qt tries, in its order: those QT_QPA_PLATFORM lists, or
 // Wayland first in a Wayland session and then X11, the default.
 std::vector<std::string> Platforms(const DisplayEnvironment& env) {
@@ -28,8 +34,7 @@ std::vector<std::string> Platforms(const DisplayEnvironment& env) {
     if (Set(env.QtQpaPlatform)) {
         std::stringstream list(env.QtQpaPlatform);
         for (std::string name; std::getline(list, name, ';');) {
-            name = name.substr(0, name.find(':'));  // "xcb:arguments"
-            if (!name.empty()) names.push_back(name);
+            if (!NameOf(name).empty()) names.push_back(name);
         }
         if (!names.empty()) return names;
     }
@@ -53,18 +58,31 @@ std::optional<std::string> WaylandProblem(const DisplayEnvironment& env,
     if (!socket)
         return std::string("mekkoro: cannot reach the Wayland compositor: XDG_RUNTIME_DIR is not set");
     const std::string& path = *socket;
-    if (probes.WaylandAnswers(path)) return std::nullopt;
+    switch (probes.WaylandAnswers(path)) {
+        case WaylandAnswer::Answers:
+            return std::nullopt;
+        case WaylandAnswer::Silent:
+            return "mekkoro: the Wayland compositor at " + path + " does not answer (waited " +
+                   std::to_string(AnswerTime.count() / 1000) + " s)";
+        case WaylandAnswer::Unreachable:
+            break;
+    }
     return "mekkoro: cannot connect to the Wayland compositor at " + path +
            "; is it running?";
 }
 
-std::optional<std::string> XProblem(const DisplayEnvironment& env, const DisplayProbes& probes) {
+std::optional<std::string> XProblem(const DisplayEnvironment& env, const DisplayProbes& probes,
+                                    std::optional<ScreenPixels>* screen) {
     if (!Set(env.Display)) {
         return std::string(
             "mekkoro: no display found (DISPLAY is not set); run it in a desktop session "
             "or under a virtual one, e.g. xvfb-run build-run/ui/qt/mekkoro");
     }
     const XAnswer answer = probes.ConnectX(env.Display);
+    if (answer.Silent) {
+        return "mekkoro: display " + std::string(env.Display) + " does not answer (waited " +
+               std::to_string(AnswerTime.count() / 1000) + " s)";
+    }
     if (!answer.Connected) {
         return "mekkoro: cannot open display " + std::string(env.Display) +
                "; is the X server running and may this user connect to it?";
@@ -79,14 +97,14 @@ std::optional<std::string> XProblem(const DisplayEnvironment& env, const Display
                std::to_string(answer.Depth) +
                "-bit colour from a palette, which cannot be drawn on; it needs 15 bits or more";
     }
+    if (answer.Size.Width > 0 && answer.Size.Height > 0) *screen = answer.Size;
     return std::nullopt;
 }
 
-bool WaylandAnswers(const std::string& path) {
-    const int fd = ConnectUnixSocket(path);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+WaylandAnswer WaylandAnswers(const std::string& path) {
+    const std::optional<Announced> announced = AskAnnouncements(path, AnswerTime);
+    if (!announced) return WaylandAnswer::Unreachable;
+    return announced->Complete ? WaylandAnswer::Answers : WaylandAnswer::Silent;
 }
 
 #ifdef MEKKORO_HAVE_XCB
@@ -97,6 +115,7 @@ void ReadVisual(xcb_connection_t* connection, int screenNumber, XAnswer* answer)
     if (screens.rem == 0) return;
     const xcb_screen_t* screen = screens.data;
     answer->Depth = screen->root_depth;
+    answer->Size = {screen->width_in_pixels, screen->height_in_pixels};
     for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
          xcb_depth_next(&depths)) {
         for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
@@ -110,7 +129,7 @@ void ReadVisual(xcb_connection_t* connection, int screenNumber, XAnswer* answer)
 }
 #endif
 
-XAnswer ConnectX(const char* display) {
+XAnswer ConnectXUnbounded(const char* display) {
     XAnswer answer;
 #ifdef MEKKORO_HAVE_XCB
     xcb_connection_t* connection = xcb_connect(display, &answer.Screen);
@@ -144,23 +163,59 @@ XAnswer ConnectX(const char* display) {
     return answer;
 }
 
+// A server that takes the connection and never finishes its greeting (or
+// sends garbage that promises more) holds xcb_connect for ever.
+XAnswer ConnectX(const char* display) {
+    const std::string name = display;
+    if (const std::optional<XAnswer> answer =
+            CallWithin(AnswerTime, [name] { return ConnectXUnbounded(name.c_str()); }))
+        return *answer;
+    XAnswer silent;
+    silent.Silent = true;
+    return silent;
+}
+
+}  // namespace
+
+namespace {
+
+// The first platform that works, or the first one's problem.
+struct Choice {
+    std::optional<std::string> Platform;
+    std::optional<std::string> Problem;
+    std::optional<ScreenPixels> Screen;
+};
+
+Choice Choose(const DisplayEnvironment& env, const DisplayProbes& probes) {
+    std::optional<std::string> first;
+    for (const std::string& platform : Platforms(env)) {
+        const std::string name = NameOf(platform);
+        std::optional<std::string> problem;
+        std::optional<ScreenPixels> screen;
+        if (name.rfind("wayland", 0) == 0) {
+            problem = WaylandProblem(env, probes);
+        } else if (name == "xcb") {
+            problem = XProblem(env, probes, &screen);
+        }
+        // Any other platform (offscreen, vnc, ...) is the user's choice.
+        if (!problem) return {platform, std::nullopt, screen};
+        if (!first) first = problem;
+    }
+    return {std::nullopt, first, std::nullopt};
+}
+
+std::optional<ScreenPixels> checkedScreen;
+
 }  // namespace
 
 std::optional<std::string> DisplayProblem(const DisplayEnvironment& env,
                                           const DisplayProbes& probes) {
-    std::optional<std::string> first;
-    for (const std::string& platform : Platforms(env)) {
-        std::optional<std::string> problem;
-        if (platform.rfind("wayland", 0) == 0) {
-            problem = WaylandProblem(env, probes);
-        } else if (platform == "xcb") {
-            problem = XProblem(env, probes);
-        }
-        // Any other platform (offscreen, vnc, ...) is the user's choice.
-        if (!problem) return std::nullopt;
-        if (!first) first = problem;
-    }
-    return first;
+    return Choose(env, probes).Problem;
+}
+
+std::optional<std::string> WorkingPlatform(const DisplayEnvironment& env,
+                                           const DisplayProbes& probes) {
+    return Choose(env, probes).Platform;
 }
 
 std::optional<std::string> WaylandSocketFirst(const DisplayEnvironment& env) {
@@ -181,7 +236,19 @@ DisplayEnvironment CurrentDisplayEnvironment() {
 }
 
 std::optional<std::string> DisplayProblem() {
-    return DisplayProblem(CurrentDisplayEnvironment(), DisplayProbes{WaylandAnswers, ConnectX});
+    const DisplayEnvironment env = CurrentDisplayEnvironment();
+    const Choice choice = Choose(env, DisplayProbes{WaylandAnswers, ConnectX});
+    if (choice.Platform && *choice.Platform != Platforms(env).front())
+        ::setenv("QT_QPA_PLATFORM", choice.Platform->c_str(), 1);
+    checkedScreen = choice.Screen;
+    if (choice.Platform && NameOf(*choice.Platform).rfind("wayland", 0) == 0 &&
+        !Set(env.WaylandSocket)) {
+        if (const std::optional<std::string> socket = WaylandSocketPath(env))
+            checkedScreen = AskLargestOutput(*socket, AnswerTime);
+    }
+    return choice.Problem;
 }
+
+std::optional<ScreenPixels> ScreenSeenByCheck() { return checkedScreen; }
 
 }  // namespace mekkoro::qt

@@ -33,23 +33,23 @@ QString FrameResource(FrameSet set, int k) {
                                    : QStringLiteral(":/mekkoro/frames/%1.gif").arg(k);
 }
 
-std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio) {
+std::array<QImage, design::FrameCount> LoadFrameImages(qreal pictureScale) {
     RegisterAssets();
-    const FrameSet set = FrameSetFor(devicePixelRatio);
-    const QSize shown = QSize(design::FrameWidth, design::FrameHeight) * devicePixelRatio;
+    const FrameSet set = FrameSetFor(pictureScale);
+    const QSize shown = QSize(design::FrameWidth, design::FrameHeight) * pictureScale;
     // Decoding is most of the start-up's work; the frames decode side by
     // side on a few threads. Pixmaps belong to the GUI thread, so only
     // images are made there. Where no thread can be had (an address-space
     // or process limit) the calling thread decodes what is left.
     std::array<QImage, design::FrameCount> images;
     std::atomic<std::size_t> next{0};
-    const auto decode = [&images, &next, set, shown, devicePixelRatio] {
+    const auto decode = [&images, &next, set, shown, pictureScale] {
         for (std::size_t k; (k = next.fetch_add(1)) < images.size();) {
             QImageReader reader(FrameResource(set, static_cast<int>(k)));
             QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
             if (image.size() != shown)
                 image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            image.setDevicePixelRatio(devicePixelRatio);
+            image.setDevicePixelRatio(pictureScale);
             images[k] = std::move(image);
         }
     };
@@ -65,6 +65,11 @@ std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio) {
     decode();
     for (std::thread& worker : workers) worker.join();
     return images;
+}
+
+bool AllFramesHad(const std::array<QImage, design::FrameCount>& images) {
+    return std::none_of(images.begin(), images.end(),
+                        [](const QImage& image) { return image.isNull(); });
 }
 
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio) {

@@ -24,8 +24,15 @@ QString FrameResource(FrameSet set, int k);
 // pixmap format, each exactly the sprite box's 230 x 350 stage pixels at
 // this ratio, so that drawing it later is a plain copy.
 std::array<QPixmap, design::FrameCount> LoadFrames(qreal devicePixelRatio);
-// The same frames as images, for drawing elsewhere than through Qt.
-std::array<QImage, design::FrameCount> LoadFrameImages(qreal devicePixelRatio);
+// The same frames as images, for drawing elsewhere than through Qt, at
+// `pictureScale` device pixels per pixel of a design frame (the sprite
+// box's scale on the screen, which twips per pixel change as much as the
+// device pixel ratio does).
+std::array<QImage, design::FrameCount> LoadFrameImages(qreal pictureScale);
+
+// Whether every one of `images` was had: a frame that memory ran out for
+// comes back null.
+bool AllFramesHad(const std::array<QImage, design::FrameCount>& images);
 
 // The window icon from the program's resources.
 QString IconResource();

@@ -18,13 +18,14 @@
 #include "walker/random_source.h"
 
 int main(int, char** argv) {
+    // First, so that even the display check's thread gets a small stack.
+    const bool spaceLimited = mekkoro::qt::FitThreadStacks();
     if (const auto problem = mekkoro::qt::DisplayProblem()) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
     mekkoro::qt::EndInOneLineOnUncaughtExceptions();
-    mekkoro::qt::DropUnusableScaleFactors();
-    const bool spaceLimited = mekkoro::qt::FitThreadStacks();
+    mekkoro::qt::DropUnusableScaleFactors(mekkoro::qt::ScreenSeenByCheck());
     // Qt waits for ever for a helper thread it could not start.
     const int threads =
         mekkoro::qt::ThreadsToBeHad(mekkoro::qt::QtThreads + mekkoro::qt::OwnThreads);

@@ -3,14 +3,13 @@
 // The Qt Widgets backend of Form1: one top-level window with a menu bar,
 // a black client area that carries the beam, the sprite box with its glow,
 // and the two clock boxes. It translates Qt's events into Form1's handlers
-// and paints the device scene; it decides nothing itself. Form1 decides
-// what happens, DeviceSceneOf and RepaintBetween what is painted where,
-// OuterFrame which frame the outer sizes are reckoned with, and HeldSize
-// when a size may go out while Wayland confirms a restore.
+// and hands the device scene to the stage's painter; it decides nothing
+// itself. Form1 decides what happens, DeviceSceneOf and RepaintBetween
+// what is painted where, ShowWithChosenPainter who paints the stage, and
+// WindowSizing how the state and outer sizes reach the window.
 
 #include <QImage>
 #include <QMargins>
-#include <QPixmap>
 #include <QRect>
 #include <QTimer>
 
@@ -23,8 +22,7 @@
 #include "ui/device_scene.h"
 #include "ui/form1.h"
 #include "ui/form_window.h"
-#include "ui/qt/outer_frame.h"
-#include "ui/qt/wayland/held_size.h"
+#include "ui/qt/window_sizing.h"
 
 class QAction;
 class QLineEdit;
@@ -38,7 +36,7 @@ class ClockBoxCopies;
 class ClockBoxEdit;
 class ClientFrame;
 class SpriteBox;
-class X11Stage;
+class StagePainter;
 class WaylandStage;
 
 class QtFormWindow : public FormWindow {
@@ -58,10 +56,10 @@ public:
     QMainWindow& Window();
     // Whether the X server draws the stage (the xcb platform on a TrueColor
     // visual) rather than Qt.
-    bool ServerDrawsStage() const { return xstage_ != nullptr; }
+    bool ServerDrawsStage() const;
     // Whether the Wayland compositor shows the stage from surfaces of our
     // own rather than Qt painting it; the stage, for tests.
-    WaylandStage* CompositorStage() const { return wstage_.get(); }
+    WaylandStage* CompositorStage() const;
 
     // FormWindow
     PixelSize ClientSize() const override;
@@ -100,38 +98,15 @@ private:
     void CreateTimers();
     QWidget& WidgetOf(design::Control control) const;
 
-    // The stage drawn by the X server where it can, else by Qt.
-    void UseServerOrQt(std::array<QImage, design::FrameCount> frames);
-    // Device pixels per pixel of Qt's in the window's buffers.
-    qreal DeviceRatio() const;
-    // The sprite box in device pixels at `ratio`, as the stages take it.
-    QSize SpriteDeviceSize(qreal ratio) const;
-    // The frames, where Qt draws the stage.
-    void TakeFrames(std::array<QImage, design::FrameCount> images);
     // Decodes the frames again and hands them to whatever draws the stage
     // when the sprite box's scale on the screen has changed.
     void FollowPictureScale();
     // Brings the window up to a device pixel ratio that has just changed.
     void FollowDevicePixelRatio();
-    // The design size, or what of it the screen's usable area holds.
-    void FitIntoScreen();
-    // On Wayland, once the window is shown: the compositor's stage, or Qt.
-    void UseCompositorOrQt();
     void OnResize();
     void OnClose();
     void OnMenu(design::MenuItem item);
     QLineEdit& BoxWidget(design::ClockBox box) const;
-    // The frame Qt sees now, beyond its geometry.
-    QMargins FrameSeen() const;
-    void ResizeOuter(std::optional<double> widthTwips, std::optional<double> heightTwips);
-    // The platform reports the window's state (on Wayland: the compositor
-    // has confirmed it).
-    void OnStateReported();
-    // The state has left maximised, or was not confirmed in time.
-    void ApplyHeldSize();
-    // The compositor would not maximise: as near to it as the window can.
-    void FillScreen();
-    void Follow(HeldSize::Fallback fallback);
 
     Form1* form_ = nullptr;
     MainWindow* window_;
@@ -143,29 +118,19 @@ private:
     QTimer timer1_;
     QTimer timer2_;
 
-    std::array<QPixmap, design::FrameCount> frames_;  // only where Qt draws the stage
     qreal framesScale_ = 1;  // the picture scale the frames were decoded for
     qreal ratio_ = 1;        // the device pixel ratio last seen
     QSize sizeAtRatio_;      // the window's size at it
     // The frames being decoded, until the window is first shown.
     std::future<std::array<QImage, design::FrameCount>> pendingFrames_;
     std::optional<Scene> waitingScene_;  // shown before then
-    std::unique_ptr<X11Stage> xstage_;
-    std::unique_ptr<WaylandStage> wstage_;
+    // What paints the stage; none until the window is first shown.
+    std::unique_ptr<StagePainter> painter_;
     // Copies of the clock boxes in front of the Wayland stage.
     std::unique_ptr<ClockBoxCopies> boxCopies_;
-    std::array<QImage, design::FrameCount> stageFrames_;  // until the Wayland stage is placed
-    QSize stageSprite_;
     ClientFrame* ownFrame_ = nullptr;  // the window's own, where it draws one
-    std::optional<DeviceScene> shown_;  // what Qt shows; none before the first scene
-    OuterFrame frame_;
-    // The size asked for while a restore from maximised awaits the
-    // compositor, and the timer that gives up waiting.
-    HeldSize heldSize_;
-    QTimer heldFallback_;
-    QObject* stateWatch_ = nullptr;
-    // A maximise asked of the compositor, until it answers.
-    bool maximiseAsked_ = false;
+    // Set up before the constructor's body: it sizes the window.
+    WindowSizing sizing_;
 };
 
 }  // namespace mekkoro::qt

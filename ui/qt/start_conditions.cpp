@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "ui/design.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -65,34 +68,47 @@ bool ownThreads = true;
 bool OwnThreadsAllowed() { return ownThreads; }
 void AllowOwnThreads(bool allowed) { ownThreads = allowed; }
 
-void EndInOneLineOnUncaughtExceptions() { std::set_terminate(SayUncaught); }
-
-bool ScaleFactorUsable(const std::string& value) {
-    double factor = 0;
-    if (!ReadNumber(value, &factor)) return true;
-    return std::isfinite(factor) && factor >= 1;
+void EndForLackOfMemory() {
+    std::fprintf(stderr, "mekkoro: not enough memory\n");
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
 }
 
-std::string UsableScreenScaleFactors(const std::string& value) {
+void EndInOneLineOnUncaughtExceptions() { std::set_terminate(SayUncaught); }
+
+double LargestScaleShown(ScreenPixels screen) {
+    return std::min(static_cast<double>(screen.Width) / design::FrameWidth,
+                    static_cast<double>(screen.Height) / design::FrameHeight);
+}
+
+bool ScaleFactorUsable(const std::string& value, std::optional<ScreenPixels> screen) {
+    double factor = 0;
+    if (!ReadNumber(value, &factor)) return true;
+    if (!std::isfinite(factor) || factor < 1) return false;
+    return !screen || factor <= LargestScaleShown(*screen);
+}
+
+std::string UsableScreenScaleFactors(const std::string& value,
+                                     std::optional<ScreenPixels> screen) {
     std::string kept;
     std::stringstream list(value);
     for (std::string entry; std::getline(list, entry, ';');) {
         const std::size_t equals = entry.find('=');
         const std::string factor = equals == std::string::npos ? entry : entry.substr(equals + 1);
-        if (entry.empty() || !ScaleFactorUsable(factor)) continue;
+        if (entry.empty() || !ScaleFactorUsable(factor, screen)) continue;
         if (!kept.empty()) kept += ';';
         kept += entry;
     }
     return kept;
 }
 
-void DropUnusableScaleFactors() {
+void DropUnusableScaleFactors(std::optional<ScreenPixels> screen) {
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") &&
-        !ScaleFactorUsable(qEnvironmentVariable("QT_SCALE_FACTOR").toStdString()))
+        !ScaleFactorUsable(qEnvironmentVariable("QT_SCALE_FACTOR").toStdString(), screen))
         qunsetenv("QT_SCALE_FACTOR");
     if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS")) {
         const std::string given = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS").toStdString();
-        const std::string kept = UsableScreenScaleFactors(given);
+        const std::string kept = UsableScreenScaleFactors(given, screen);
         if (kept.empty())
             qunsetenv("QT_SCREEN_SCALE_FACTORS");
         else if (kept != given)
@@ -100,9 +116,13 @@ void DropUnusableScaleFactors() {
     }
 }
 
-bool FitThreadStacks() {
+bool AddressSpaceLimited() {
     rlimit space{};
-    if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return false;
+    return ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+}
+
+bool FitThreadStacks() {
+    if (!AddressSpaceLimited()) return false;
     pthread_attr_t attr;
     if (::pthread_getattr_default_np(&attr) != 0) return true;
     std::size_t size = 0;

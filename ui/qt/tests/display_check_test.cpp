@@ -19,6 +19,10 @@ struct Servers {
     int xScreens = 0;
     int depth = 24;
     bool palette = false;  // the X screens' colours come from a palette
+    // Sockets that take a connection and never answer, and whether the X
+    // server behind every display name is such a one.
+    std::vector<std::string> silentWayland = {};
+    bool xSilent = false;
 };
 
 struct DisplayCase {
@@ -27,6 +31,8 @@ struct DisplayCase {
     Servers servers;
     // The start of the one line, or null when the window can open.
     const char* problem;
+    // Where it can, the platform it opens on; null when Qt's first choice.
+    const char* platform = nullptr;
 };
 
 class DisplayCheck : public ::testing::TestWithParam<DisplayCase> {};
@@ -36,12 +42,20 @@ std::string DisplayCaseName(const ::testing::TestParamInfo<DisplayCase>& param) 
 }
 
 qt::DisplayProbes ProbesFor(const Servers& servers) {
-    return {[servers](const std::string& path) {
-                return std::find(servers.wayland.begin(), servers.wayland.end(), path) !=
-                       servers.wayland.end();
+    const auto has = [](const std::vector<std::string>& paths, const std::string& path) {
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    return {[servers, has](const std::string& path) {
+                if (has(servers.wayland, path)) return qt::WaylandAnswer::Answers;
+                if (has(servers.silentWayland, path)) return qt::WaylandAnswer::Silent;
+                return qt::WaylandAnswer::Unreachable;
             },
             [servers](const char* display) {
                 qt::XAnswer answer;
+                if (servers.xSilent) {
+                    answer.Silent = true;
+                    return answer;
+                }
                 answer.Connected = servers.xScreens > 0;
                 answer.ScreenCount = servers.xScreens;
                 answer.Depth = servers.depth;
@@ -61,6 +75,11 @@ TEST_P(DisplayCheck, ComplainsInOneLineOnlyWhenNoPlatformCanOpenTheWindow) {
     if (problem) {
         EXPECT_EQ(problem->rfind(c.problem, 0), 0u) << *problem;
         EXPECT_EQ(problem->find('\n'), std::string::npos) << "one line";
+    }
+    const auto platform = qt::WorkingPlatform(c.env, ProbesFor(c.servers));
+    EXPECT_EQ(platform.has_value(), c.problem == nullptr);
+    if (platform && c.platform != nullptr) {
+        EXPECT_EQ(*platform, c.platform);
     }
 }
 
@@ -82,6 +101,10 @@ const Servers Both{{"/run/user/7/wayland-0"}, 2};
 const Servers XPalette{{}, 1, 8, true};
 const Servers XSixteenBits{{}, 1, 16, false};
 const Servers WaylandAndXPalette{{"/run/user/7/wayland-0"}, 1, 8, true};
+const Servers SilentWaylandOnly{{}, 0, 24, false, {"/run/user/7/wayland-0"}};
+const Servers SilentWaylandAndX{{}, 1, 24, false, {"/run/user/7/wayland-0"}};
+const Servers SilentX{{}, 1, 24, false, {}, true};
+const Servers SilentXAndWayland{{"/run/user/7/wayland-0"}, 1, 24, false, {}, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayCheck,
@@ -118,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "mekkoro: cannot connect to the Wayland compositor"},
         DisplayCase{"XcbChosenNoDisplay", Env("xcb", nullptr, "wayland-0"), WaylandOnly,
                     "mekkoro: no display found (DISPLAY is not set)"},
+        DisplayCase{"WaylandSilentNoX", Env(nullptr, nullptr, "wayland-0"), SilentWaylandOnly,
+                    "mekkoro: the Wayland compositor at /run/user/7/wayland-0 does not answer"},
+        // Qt would hang on the compositor: the window opens on X instead.
+        DisplayCase{"WaylandSilentXAlive", Env(nullptr, ":0", "wayland-0"), SilentWaylandAndX,
+                    nullptr, "xcb"},
+        DisplayCase{"WaylandChosenSilent", Env("wayland", ":0", nullptr), SilentWaylandAndX,
+                    "mekkoro: the Wayland compositor at /run/user/7/wayland-0 does not answer"},
+        DisplayCase{"X11Silent", Env(nullptr, ":0", nullptr), SilentX,
+                    "mekkoro: display :0 does not answer"},
+        DisplayCase{"X11SilentWaylandLater", Env("xcb;wayland", ":0", "wayland-0"),
+                    SilentXAndWayland, nullptr, "wayland"},
+        DisplayCase{"ListKeepsArguments", Env("wayland;xcb:a=1", ":0", nullptr), XOnly, nullptr,
+                    "xcb:a=1"},
         DisplayCase{"Offscreen", Env("offscreen", nullptr, nullptr), NoServers, nullptr},
         DisplayCase{"OffscreenOnly", Env("offscreen", "", ""), NoServers, nullptr}),
     DisplayCaseName);

@@ -55,6 +55,32 @@ TEST(ScreenScaleFactors, DropOnlyTheEntriesQtCannotDrawAt) {
         EXPECT_EQ(qt::UsableScreenScaleFactors(c.given), c.kept) << c.given;
 }
 
+// A factor is of use only where one frame of the robot (230 x 350 pixels
+// at 1) fits on the screen at it: on 1280 x 1024 up to 1024 / 350.
+TEST(ScaleFactorOnScreen, IsUsableOnlyWhereAFrameFitsOnTheScreen) {
+    const struct {
+        const char* value;
+        qt::ScreenPixels screen;
+        bool usable;
+    } cases[] = {
+        {"2", {1280, 1024}, true},     {"2.9", {1280, 1024}, true},
+        {"3", {1280, 1024}, false},    {"64", {1280, 1024}, false},
+        {"1000", {1280, 1024}, false}, {"6", {3840, 2160}, true},
+        {"6.2", {3840, 2160}, false},  {"3", {700, 2000}, true},   // as wide as 3 frames
+        {"3.1", {700, 2000}, false},   {"1", {230, 350}, true},
+        {"1.01", {230, 350}, false},   {"0.5", {3840, 2160}, false},
+        {"big", {230, 350}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qt::ScaleFactorUsable(c.value, c.screen), c.usable)
+            << c.value << " on " << c.screen.Width << " x " << c.screen.Height;
+    // Without a screen to go by, only Qt's own limit holds.
+    EXPECT_TRUE(qt::ScaleFactorUsable("64"));
+    EXPECT_EQ(qt::UsableScreenScaleFactors("DP-1=2;HDMI-1=64;3", qt::ScreenPixels{1280, 1024}),
+              "DP-1=2");
+    EXPECT_EQ(qt::UsableScreenScaleFactors("1000", qt::ScreenPixels{1280, 1024}), "");
+}
+
 TEST(ThreadsToBeHad, CountsThreadsRunningAtOnceUpToTheWanted) {
     EXPECT_EQ(qt::ThreadsToBeHad(0), 0);
     EXPECT_EQ(qt::ThreadsToBeHad(qt::QtThreads + qt::OwnThreads),

@@ -11,6 +11,18 @@
 namespace mekkoro::testing {
 namespace {
 
+// Under a limit on address space Qt gets the 16-pixel icon alone: its copy
+// of every size goes into one buffer it never checks it got.
+TEST_F(QtWindowTest, IconToBeHadUnderALimitIsTheSixteenPixelOneAlone) {
+    const std::optional<QIcon> limited = qt::WindowIconToBeHad(true);
+    ASSERT_TRUE(limited.has_value());
+    EXPECT_EQ(limited->availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(qt::IconCopyBytes(*limited), (2u + 16 * 16) * 4);
+    const std::optional<QIcon> plenty = qt::WindowIconToBeHad(false);
+    ASSERT_TRUE(plenty.has_value());
+    EXPECT_EQ(plenty->availableSizes(), qt::WindowIcon().availableSizes());
+}
+
 TEST_F(QtWindowTest, IconIsTheSixteenPixelResource) {
     QImageReader reader(qt::IconResource());
     const QImage icon = reader.read();

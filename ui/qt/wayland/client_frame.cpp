@@ -1,7 +1,5 @@
 #include "ui/qt/wayland/client_frame.h"
 
-#include "ui/qt/application_setup.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -174,8 +172,8 @@ FramePlace PlaceOf(const QSize& size, const QPoint& at, int border, int caption,
     return {{}, at.y() < border + caption};
 }
 
-ClientFrame::ClientFrame(QMainWindow& window, const QFont& font)
-    : QWidget(&window), window_(window) {
+ClientFrame::ClientFrame(QMainWindow& window, const QFont& font, bool compositorMenu)
+    : QWidget(&window), window_(window), compositorMenu_(compositorMenu) {
     setObjectName(QStringLiteral("ClientFrame"));
     setFont(font);
     setMouseTracking(true);
@@ -218,7 +216,7 @@ ClientFrame::ClientFrame(QMainWindow& window, const QFont& font)
     window_.addAction(closeAction);
     const auto openBelowIcon = [this] {
         const QPoint below = iconButton_->geometry().bottomLeft() + QPoint(0, 1);
-        if (CompositorHasWindowMenu())
+        if (compositorMenu_)
             ShowCompositorMenu(below);
         else
             ShowWindowMenu(below);
@@ -336,7 +334,7 @@ void ClientFrame::mousePressEvent(QMouseEvent* event) {
             pressedAt_ = event->position().toPoint();
         }
     } else if (event->button() == Qt::RightButton && place.Caption) {
-        if (CompositorHasWindowMenu())
+        if (compositorMenu_)
             ShowCompositorMenu(event->position().toPoint());
         else
             ShowWindowMenu(event->position().toPoint());

@@ -43,8 +43,10 @@ public:
     static constexpr int Corner = 20;
 
     // Draws the frame of `window`, whose caption, icon and state it shows;
-    // `font` is the caption's face.
-    ClientFrame(QMainWindow& window, const QFont& font);
+    // `font` is the caption's face. Where `compositorMenu`, the icon and a
+    // right click on the caption open the compositor's window menu, else
+    // the frame's own.
+    ClientFrame(QMainWindow& window, const QFont& font, bool compositorMenu = false);
 
     // The frame around the window's contents in its present state.
     QMargins Margins() const;
@@ -85,6 +87,7 @@ private:
     // far enough, so that a double-click is still seen as one.
     bool pressed_ = false;
     QPoint pressedAt_;
+    bool compositorMenu_;  // whose window menu the icon and caption open
 };
 
 }  // namespace mekkoro::qt

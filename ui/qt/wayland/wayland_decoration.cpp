@@ -90,20 +90,27 @@ bool CompositorDrawsFrames(const std::string& socketPath) {
 }
 
 CompositorTraits AskCompositorTraits(const std::string& socketPath) {
+    const std::optional<Announced> announced =
+        AskAnnouncements(socketPath, std::chrono::milliseconds(500));
+    return announced ? TraitsOf(*announced) : CompositorTraits{};
+}
+
+std::optional<Announced> AskAnnouncements(const std::string& socketPath,
+                                          std::chrono::milliseconds wait) {
     const int fd = ConnectUnixSocket(socketPath);
-    if (fd < 0) return {};
+    if (fd < 0) return std::nullopt;
     constexpr std::uint32_t registry = 2;
     constexpr std::uint32_t callback = 3;
     Announced announced;
     const std::vector<std::uint8_t> ask = AskForAnnouncements(registry, callback);
     if (::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
         std::vector<std::uint8_t> events;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (!announced.Complete) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd wait{fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
             std::uint8_t buffer[4096];
             const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
             if (got <= 0) break;
@@ -112,7 +119,7 @@ CompositorTraits AskCompositorTraits(const std::string& socketPath) {
         }
     }
     ::close(fd);
-    return TraitsOf(announced);
+    return announced;
 }
 
 }  // namespace mekkoro::qt

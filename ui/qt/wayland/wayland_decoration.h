@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ CompositorTraits TraitsOf(const Announced& announced);
 // The same asked of the compositor listening at `socketPath`; nothing when
 // it does not answer in time.
 CompositorTraits AskCompositorTraits(const std::string& socketPath);
+
+// The list the compositor at `socketPath` announces, asked over a
+// connection of its own and waited for at most `wait`: incomplete when it
+// did not answer in that time, nothing when no compositor takes the
+// connection.
+std::optional<Announced> AskAnnouncements(const std::string& socketPath,
+                                          std::chrono::milliseconds wait);
 
 // The two requests that ask for the list: wl_display.get_registry(registry)
 // and wl_display.sync(callback).

@@ -77,6 +77,12 @@ const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id,
     return nullptr;
 }
 
+QSize LargestOf(const std::array<QImage, design::FrameCount>& images) {
+    QSize largest;
+    for (const QImage& image : images) largest = largest.expandedTo(image.size());
+    return largest;
+}
+
 int BitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
          xcb_format_next(&formats)) {
@@ -125,13 +131,18 @@ public:
 
     // Each frame into a pixmap the sprite box's size, sent in strips that
     // stay within the server's request size.
-    void Upload(const std::array<QImage, design::FrameCount>& images, QSize sprite) override {
+    void Upload(std::array<QImage, design::FrameCount> images, QSize sprite) override {
         if (sprite.isEmpty()) return;
         for (xcb_pixmap_t& frame : frames_) {
             if (frame != 0) xcb_free_pixmap(connection_, frame);
             frame = 0;
         }
+        // The pixmaps need no more than the frames: the rest of a larger
+        // box is black.
+        sprite = sprite.boundedTo(LargestOf(images));
         QImage picture(sprite, QImage::Format_RGB32);
+        if (picture.isNull()) return;  // no memory for it: the box stays black
+        pixmapSize_ = sprite;
         const std::size_t maxBytes =
             std::min<std::size_t>(std::size_t{xcb_get_maximum_request_length(connection_)} * 4,
                                   std::size_t{1} << 20) - 64;
@@ -244,6 +255,10 @@ private:
         const xcb_pixmap_t frame =
             scene.HasFrame() ? frames_[static_cast<std::size_t>(scene.Frame)] : xcb_pixmap_t{0};
         if (frame != 0) {
+            const DeviceRect pixmap{scene.Sprite.Left, scene.Sprite.Top,
+                                    scene.Sprite.Left + pixmapSize_.width(),
+                                    scene.Sprite.Top + pixmapSize_.height()};
+            for (const DeviceRect& beyond : Subtract(area, pixmap)) blacks_.Add(beyond);
             xcb_copy_area(connection_, frame, window_, black_,
                           static_cast<std::int16_t>(area.Left - scene.Sprite.Left),
                           static_cast<std::int16_t>(area.Top - scene.Sprite.Top),
@@ -256,7 +271,7 @@ private:
         if (!scene.Cannon1) return;
         const DeviceRect glow = Intersection(area, scene.Cannon1->Shown);
         if (glow.IsEmpty()) return;
-        if (frame == 0) Send();  // the black first, then the glow over it
+        Send();  // any black first (also beside a small pixmap), then the glow over it
         const xcb_rectangle_t clip = XcbRect(glow);
         xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, glow_, 0, 0, 1, &clip);
         const xcb_rectangle_t oval = XcbRect(scene.Cannon1->Oval);
@@ -277,6 +292,7 @@ private:
     xcb_gcontext_t black_ = 0, fill_ = 0, border_ = 0, glow_ = 0;
     std::array<xcb_pixmap_t, design::FrameCount> frames_{};
     QSize size_{1, 1};
+    QSize pixmapSize_;
     std::optional<DeviceScene> shown_;
     Fills blacks_, borders_, fills_;
 };

@@ -1,13 +1,23 @@
 #pragma once
 
-// The stage drawn by the X server: on the xcb platform the black client
-// area, the beam, the sprite box and its glow are one X window of our own,
-// a child of the client area stacked beneath the (native) clock boxes.
-// The ten frames live in the server as pixmaps, uploaded once; a tick
-// sends only the requests that bring the window up to date, and the
-// window redraws itself on Expose. Qt knows nothing of that window.
+// The stage drawn by the X server.
+//
+// Where: on the xcb platform the black client area, the beam, the sprite
+// box and its glow are one X window of the program's own, a child of the
+// client area stacked beneath the clock boxes (which become X windows of
+// their own to stay in front). Qt knows nothing of that window. The ten
+// frames live in the server as pixmaps, sent once per picture scale.
+//
+// One ordinary tick: what RepaintBetween names, as CopyArea from the
+// frame's pixmap, filled rectangles for the black and the beam and one
+// filled arc for the glow, then a flush; no request has a reply, and
+// nothing comes back but an Expose where the window was uncovered, which
+// draws that part again.
+//
+// Fallback: Qt's painting where the platform is not xcb or the window's
+// visual is not a 24- or 32-bit TrueColor one whose pixels the frames can
+// be sent in as they lie in memory. No environment switch forces it.
 
-#include <QColor>
 #include <QImage>
 #include <QSize>
 
@@ -16,39 +26,21 @@
 
 #include "ui/design.h"
 #include "ui/device_scene.h"
+#include "ui/qt/stage_colours.h"
+#include "ui/qt/stage_painter.h"
 
 class QWidget;
 
 namespace mekkoro::qt {
 
-struct StageColours {
-    QColor Fill;    // the shapes' fill: the window background colour
-    QColor Border;  // the beam's border: the window text colour
-};
-
-class X11Stage {
+class X11Stage : public StagePainter {
 public:
-    // The stage window for `client`, or nothing where the platform is not
-    // xcb or the client area's visual is not a 24- or 32-bit TrueColor one
-    // whose pixels the frames can be sent in as they are.
+    // The stage window for `client`, or nothing where the server cannot
+    // take the frames as they are (above).
     static std::unique_ptr<X11Stage> Create(QWidget& client, const StageColours& colours);
-    virtual ~X11Stage() = default;
 
-    // Sends the frames to the server, drawn unscaled at the top-left of
-    // pixmaps `sprite` device pixels large, black where the box is larger;
-    // they may be freed afterwards. Until then the sprite box is black.
-    // Called again (a new device pixel ratio) it frees the frames it had
-    // and shows the new ones from then on.
-    virtual void Upload(const std::array<QImage, design::FrameCount>& frames, QSize sprite) = 0;
-
-    // The client area's size in device pixels.
-    virtual void Resize(QSize device) = 0;
-    // Brings the window up to date with `scene`, in device pixels of the
-    // client area: only what RepaintBetween names is drawn again, and
-    // nothing is sent when nothing changed.
-    virtual void Show(const DeviceScene& scene) = 0;
-    // Redraws everything, as an Expose of the whole window would.
-    virtual void Redraw() = 0;
+    // In device pixels of the client area.
+    double SceneScale(double deviceRatio) const override { return deviceRatio; }
 };
 
 }  // namespace mekkoro::qt

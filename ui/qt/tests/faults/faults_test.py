@@ -789,6 +789,159 @@ def paste_japanese(c, s, p):
             "メメメメ and ロロロロ pasted into the time box look different")
 
 
+class Stranger:
+    """A listening Unix socket where a display server would be, that takes
+    every connection and then sends `greeting` (nothing: it never answers)
+    and holds the connection open until closed."""
+
+    def __init__(self, path, greeting=b""):
+        self.path = path
+        self.greeting = greeting
+        self.held = []
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.bind(path)
+        self.sock.listen(8)
+        self.sock.settimeout(0.1)
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                conn, _ = self.sock.accept()
+            except (socket.timeout, OSError):
+                continue
+            self.held.append(conn)
+            try:
+                conn.sendall(self.greeting)
+            except OSError:
+                pass
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        for conn in self.held:
+            conn.close()
+        self.sock.close()
+        try:
+            os.unlink(self.path)
+        except OSError:
+            pass
+
+
+# The strangers of the row being run, closed after it.
+STRANGERS = []
+
+
+def stranger_compositor(s):
+    """WAYLAND_DISPLAY naming a socket that takes the connection and never
+    answers."""
+    path = os.path.join(s.tmp.name, "wayland-silent")
+    STRANGERS.append(Stranger(path))
+    return path
+
+
+def stranger_x(greeting):
+    """A DISPLAY whose socket takes the connection and sends `greeting`."""
+    def make(s):
+        rng = random.SystemRandom()
+        for _ in range(50):
+            number = rng.randrange(30000, 60000)
+            path = "/tmp/.X11-unix/X%d" % number
+            if os.path.exists(path) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            try:
+                STRANGERS.append(Stranger(path, greeting))
+            except OSError:
+                continue
+            return ":%d" % number
+        raise Skip("no room for a socket in /tmp/.X11-unix")
+    return make
+
+
+# An X server's greeting that says yes and promises 256 kB more that never
+# come; and bytes that are no greeting at all.
+X_PROMISE = bytes([1, 0, 11, 0, 0, 0, 0xff, 0xff])
+X_GARBAGE = bytes(random.Random(13).randrange(256) for _ in range(64))
+
+
+def vm_peak(p):
+    """The most address space the program has held so far, in bytes: an
+    allocation counts there even where the kernel never gave it pages."""
+    pid = p.window_pid or p.pid
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmPeak:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+# What a window may take beyond the program's own at most, in screens full
+# of pixels: its backing store, the ten frames, the stage's pictures of
+# them, with room to spare.
+SCREENS_OF_MEMORY = 40
+
+
+def memory_bound(screen):
+    width, height = (int(v) for v in screen.split("x")[:2])
+    return SCREENS_OF_MEMORY * width * height * 4
+
+
+def keeps_running(c, s, p):
+    """Alive a while after its window came up."""
+    time.sleep(2.5)
+    c.check(p.alive(), "still running after 2.5 s (address space %d MB at most)"
+            % (vm_peak(p) >> 20))
+
+
+def desktop_scale_change(dpi, screen):
+    """The desktop's Xft/DPI changes to `dpi` while the program runs, then
+    back to 96: meanwhile it holds no more address space than before and
+    what the screen can show, and it still shows what it should after."""
+    def act(c, s, p):
+        before = vm_peak(p)
+        s.xsettings.set_dpi(dpi)
+        time.sleep(3.0)
+        peak = vm_peak(p)
+        c.check(p.alive(), "alive at %d dpi" % dpi)
+        c.check(peak <= before + memory_bound(screen),
+                "at %d dpi: address space %d MB at most, %d MB before (bound %d MB more)"
+                % (dpi, peak >> 20, before >> 20, memory_bound(screen) >> 20))
+        s.xsettings.set_dpi(96)
+        time.sleep(1.0)
+        c.healthy(p, "back at 96 dpi")
+    return act
+
+
+def desktop_scale_too_large(dpi, screen):
+    """The desktop's Xft/DPI changes to `dpi`, at which not one frame fits
+    on the screen, while the program runs: it goes on without taking more
+    than the screen can show, or ends with one line and status 1."""
+    def act(c, s, p):
+        before = vm_peak(p)
+        s.xsettings.set_dpi(dpi)
+        end = time.monotonic() + 4.0
+        peak = before
+        while time.monotonic() < end and p.alive():
+            try:
+                peak = max(peak, vm_peak(p))
+            except OSError:
+                break
+            time.sleep(0.1)
+        if p.alive():
+            c.check(peak <= before + memory_bound(screen),
+                    "at %d dpi: running, address space %d MB at most, %d MB before (bound %d "
+                    "MB more)" % (dpi, peak >> 20, before >> 20, memory_bound(screen) >> 20))
+            return
+        p.proc.wait()
+        lines = [l for l in p.stderr().split("-" * 20, 1)[0].splitlines() if l.strip()]
+        c.check(p.proc.returncode == 1 and len(lines) == 1 and lines[0].startswith("mekkoro: "),
+                "at %d dpi: ended with status 1 (got %s) and one line: %r"
+                % (dpi, p.proc.returncode, p.stderr()[:300]))
+    return act
+
+
 # (what, screen, argv prefix (or what makes it), environment, what to do
 #  then, how it must end: the scale of a window drawn right, the word of
 #  the one line, or either)
@@ -804,15 +957,44 @@ HOSTILE = [
     # line if memory runs out after all.
     ("a 100 MB address space", "1280x1024x24", ["prlimit", "--as=104857600"], {}, None,
      "window or line"),
+] + [
+    # Tighter still, down to where the window's icon and the X stage's
+    # pictures may be what memory runs out on.
+    ("a %d MB address space" % mb, "1280x1024x24", ["prlimit", "--as=%d" % (mb << 20)], {},
+     None, "window or line") for mb in (92, 95, 98)
+] + [
     ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
     ("Japanese in the time box", "1280x1024x24", [], {}, paste_japanese, 1),
     ("QT_SCALE_FACTOR=3 on 1920 x 1200", "1920x1200x24", [], {"QT_SCALE_FACTOR": "3"}, None, 3),
     ("no high-dpi scaling, Xft.dpi 192", "1280x1024x24", [],
      {"QT_ENABLE_HIGHDPI_SCALING": "0", "_XFT_DPI": "192"}, None, "tall"),
+    ("a compositor that never answers, no X", "1280x1024x24", [],
+     {"WAYLAND_DISPLAY": stranger_compositor, "DISPLAY": None}, None, "does not answer"),
+    # As Qt goes on to X where no compositor can be reached at all.
+    ("a compositor that never answers, and X", "1280x1024x24", [],
+     {"WAYLAND_DISPLAY": stranger_compositor}, None, 1),
+    ("an X server that never answers", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(b"")}, None, "does not answer"),
+    ("an X server that promises more than it sends", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(X_PROMISE)}, None, "display"),
+    ("an X server that sends garbage", "1280x1024x24", [],
+     {"DISPLAY": stranger_x(X_GARBAGE)}, None, "display"),
+    # Factors at which a frame of the robot cannot fit on the screen are
+    # left out, as those below 1 are.
+    ("QT_SCALE_FACTOR=64", "1280x1024x24", [], {"QT_SCALE_FACTOR": "64"}, None, 1),
+    ("QT_SCALE_FACTOR=1000", "1280x1024x24", [], {"QT_SCALE_FACTOR": "1000"}, None, 1),
+    ("QT_SCREEN_SCALE_FACTORS=1000", "1280x1024x24", [],
+     {"QT_SCREEN_SCALE_FACTORS": "1000"}, None, 1),
+    ("Xft.dpi 96000", "1280x1024x24", [], {"_XFT_DPI": "96000"}, keeps_running,
+     "window or line"),
+    ("Xft/DPI 192 while running", "1280x1024x24", [], {"_XSETTINGS_DPI": 96},
+     desktop_scale_change(192, "1280x1024"), 1),
+    ("Xft/DPI 9600 while running", "1280x1024x24", [], {"_XSETTINGS_DPI": 96},
+     desktop_scale_too_large(9600, "1280x1024"), "ends or lives"),
 ]
 
 
-@timeout(420)
+@timeout(720)
 def case_hostile(c):
     """Set-ups that try to break it: each ends in a window drawn right, or
     in one line and status 1 within 10 s."""
@@ -830,37 +1012,60 @@ def case_hostile(c):
             continue
         env = dict(env)
         dpi = env.pop("_XFT_DPI", None)
+        settings_dpi = env.pop("_XSETTINGS_DPI", None)
         with xh.XSession(wm=isinstance(want, int) or want == "tall", screen=screen) as s:
-            if dpi:
-                s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
-                    "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
-            argv = prefix + [c.program]
-            if isinstance(want, str) and want not in ("tall", "window or line"):
-                refuses(c, s, what, argv, env, want)
-                continue
+            s.xsettings = None
             try:
-                p = s.start(argv, env_extra=env, timeout=20)
-            except RuntimeError as e:
-                if want == "window or line" and "the program ended" in str(e):
-                    lines = [l for l in str(e).split(": ", 1)[-1].splitlines() if l.strip()]
-                    c.check("(status 1)" in str(e) and len(lines) == 1
-                            and lines[0].startswith("mekkoro: "),
-                            "%s: no window, but one line and status 1: %s" % (what, str(e)[:300]))
-                else:
-                    c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
-                continue
-            if want == "window or line":
-                want = 1
-            p.activate()
-            if act:
-                act(c, s, p)
-            elif want == 1:
-                c.healthy(p, what)
-            else:
-                scaled_shows(c, s, p, 2 if want == "tall" else want, what, screen,
-                             tall_robot=want == "tall")
-            c.check(p.alive(), "%s: still running" % what)
-            p.stop()
+                if settings_dpi:
+                    s.xsettings = XSettings(s.display)
+                    s.xsettings.set_dpi(settings_dpi)
+                hostile_row(c, s, what, screen, prefix, env, act, want, dpi)
+            except Skip as why:
+                print("skip  %s: %s" % (what, why))
+            finally:
+                if s.xsettings:
+                    s.xsettings.close()
+                while STRANGERS:
+                    STRANGERS.pop().close()
+
+
+def hostile_row(c, s, what, screen, prefix, env, act, want, dpi):
+    """One row of HOSTILE, on its session s."""
+    env = {k: v(s) if callable(v) else v for k, v in env.items()}
+    if dpi:
+        s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+            "RESOURCE_MANAGER", "Xft.dpi:\t%s\n" % dpi, check=True)
+    argv = prefix + [c.program]
+    if isinstance(want, str) and want not in ("tall", "window or line", "ends or lives"):
+        refuses(c, s, what, argv, env, want)
+        return
+    try:
+        p = s.start(argv, env_extra=env, timeout=20)
+    except RuntimeError as e:
+        if want == "window or line" and "the program ended" in str(e):
+            lines = [l for l in str(e).split(": ", 1)[-1].splitlines() if l.strip()]
+            c.check("(status 1)" in str(e) and len(lines) == 1
+                    and lines[0].startswith("mekkoro: "),
+                    "%s: no window, but one line and status 1: %s" % (what, str(e)[:300]))
+        else:
+            c.check(False, "%s: no window: %s" % (what, str(e)[:300]))
+        return
+    if want == "window or line":
+        want = 1
+    p.activate()
+    if want == "ends or lives":
+        act(c, s, p)
+        p.stop()
+        return
+    if act:
+        act(c, s, p)
+    elif want == 1:
+        c.healthy(p, what)
+    else:
+        scaled_shows(c, s, p, 2 if want == "tall" else want, what, screen,
+                     tall_robot=want == "tall")
+    c.check(p.alive(), "%s: still running" % what)
+    p.stop()
 
 
 @timeout(150)

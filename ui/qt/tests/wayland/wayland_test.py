@@ -3,7 +3,10 @@
 of its own, QT_QPA_PLATFORM=wayland. Every size step from every level,
 from the maximised level and after a maximise by the user; no protocol
 error; status 0 on close; the window's own frame where weston leaves it to
-the window, and no EGL driver for it; one line when weston dies under the program.
+the window, and no EGL driver for it; one line when weston dies under the program;
+a stall of weston (SIGSTOP) survived, the program silent; the stage's
+memory refused, as where it cannot be had, without a crash or a second line;
+a QT_SCALE_FACTOR at which a frame cannot fit on weston's output left out, as on X.
 
     wayland_test.py --probe PATH --program PATH
 """
@@ -11,6 +14,7 @@ the window, and no EGL driver for it; one line when weston dies under the progra
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -150,6 +154,116 @@ def compositor_dies(program):
               "with weston gone: one line saying the display connection was lost (%r)" % err[-300:])
 
 
+def wait_connected(prog):
+    # Qt's Wayland event threads exist once it is connected.
+    end = time.monotonic() + 30
+    while time.monotonic() < end and prog.poll() is None \
+            and "WaylandEventThr" not in thread_names(prog.pid):
+        time.sleep(0.1)
+
+
+def compositor_stalls(program):
+    """weston stops reading for longer than libwayland's buffer lasts (as a
+    busy or debugged compositor can): the program lives on, silent, and
+    ends with status 0 on close once weston reads again."""
+    with wlharness.WestonSession() as weston:
+        prog = subprocess.Popen([program], env=weston.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        wait_connected(prog)
+        time.sleep(1.5)
+        os.kill(weston.proc.pid, signal.SIGSTOP)
+        try:
+            time.sleep(15)
+        finally:
+            os.kill(weston.proc.pid, signal.SIGCONT)
+        time.sleep(3)
+        check(prog.poll() is None, "through 15 s of weston stopped: still running (status %s)"
+              % prog.returncode)
+        prog.terminate()
+        try:
+            out, err = prog.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            prog.kill()
+            out, err = prog.communicate()
+        check(prog.returncode == 0 and out == "" and err == "",
+              "after the stall: status 0 on close, nothing printed (%s, %r)"
+              % (prog.returncode, err[-300:]))
+
+
+# Set-ups under which the stage's shared memory cannot be had as asked:
+# (what, command before the program, environment). Each must leave the
+# program running silently (Qt painting the stage) or ending with one line
+# and status 1.
+HOSTILE = [
+    ("a scale factor whose pools overflow the protocol's 32-bit sizes",
+     [], {"QT_SCALE_FACTOR": "32"}),
+    ("a file size limit below the stage's memory", ["prlimit", "--fsize=1000000"], {}),
+]
+
+
+def hostile_setups(program):
+    for what, before, env in HOSTILE:
+        if before and not shutil.which(before[0]):
+            print("skip  %s: %s is not installed" % (what, before[0]))
+            continue
+        with wlharness.WestonSession() as weston:
+            prog = subprocess.Popen(before + [program], env=dict(weston.env, **env),
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            wait_connected(prog)
+            time.sleep(3)
+            running = prog.poll() is None
+            if running:
+                prog.terminate()
+            try:
+                out, err = prog.communicate(timeout=15)
+            except subprocess.TimeoutExpired:
+                prog.kill()
+                out, err = prog.communicate()
+            lines = [l for l in err.splitlines() if l.strip()]
+            if running:
+                check(prog.returncode == 0 and not lines,
+                      "%s: runs, silent, status 0 on close (%s, %r)" % (what, prog.returncode, err[-300:]))
+            else:
+                check(prog.returncode == 1 and len(lines) == 1 and lines[0].startswith("mekkoro: "),
+                      "%s: one line and status 1 (%s, %r)" % (what, prog.returncode, err[-300:]))
+
+
+def peak_resident(prog, seconds):
+    """The most memory the program held in `seconds`, in bytes, looked at
+    four times a second; it stops looking past a gigabyte."""
+    peak = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and prog.poll() is None and peak < 1 << 30:
+        try:
+            with open("/proc/%d/status" % prog.pid) as f:
+                peak = max([peak] + [int(l.split()[1]) * 1024 for l in f
+                                     if l.startswith("VmHWM:")])
+        except OSError:
+            break
+        time.sleep(0.25)
+    return peak
+
+
+def too_large_factor(program, weston):
+    """QT_SCALE_FACTOR=64 on a 1024 x 768 output, where not one frame of the
+    robot fits: the factor is left out, and the program holds no more memory
+    than a plain run and 40 screens full of pixels (the window's buffers
+    and frames at a scale the screen can show)."""
+    bound = 40 * weston.width * weston.height * 4
+    peaks = {}
+    for factor in ("1", "64"):
+        prog = subprocess.Popen([program], env=dict(weston.env, QT_SCALE_FACTOR=factor),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        peaks[factor] = peak_resident(prog, 3.0)
+        alive = prog.poll() is None
+        prog.kill()
+        err = prog.communicate()[1]
+        check(alive, "QT_SCALE_FACTOR=%s: runs (%r)" % (factor, err[-300:]))
+    check(peaks["64"] <= peaks["1"] + bound,
+          "QT_SCALE_FACTOR=64: %d MB at most, %d MB at 1 (bound %d MB more)"
+          % (peaks["64"] >> 20, peaks["1"] >> 20, bound >> 20))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -166,9 +280,12 @@ def main():
             finally:
                 probe.stop()
             program_run(args.program, weston)
+            too_large_factor(args.program, weston)
             if failures:
                 print("weston said: %s" % weston.said()[-1500:])
         compositor_dies(args.program)
+        compositor_stalls(args.program)
+        hostile_setups(args.program)
     except Exception as error:
         run_failed(error)
     return summary()

@@ -1,0 +1,47 @@
+#pragma once
+
+// The Wayland half of the clock-box copies (ClockBoxCopies takes the
+// pictures from Qt): each copy on a surface of its own on the stage's
+// ground, in front of everything else there, with two buffers taken in
+// turn and made again when the box's size changes. While the compositor
+// reads both, the picture waits for the next tick. It shows with the
+// ground's commit.
+
+#include <QImage>
+#include <QPoint>
+
+#include "ui/qt/wayland/shm_pool.h"
+#include "ui/qt/wayland/stage_surface.h"
+
+namespace mekkoro::qt {
+
+class CompositorGlobals;
+
+class ClockBoxSurface {
+public:
+    // Made after every other surface on `ground` that is there from the
+    // start, so that it lies in front of them.
+    ClockBoxSurface(const CompositorGlobals& globals, wl_surface* ground, int scale);
+
+    void SetScale(int scale) { wl_surface_set_buffer_scale(surface_.Surface(), scale); }
+    // The latest picture, in device pixels (null hides the copy), its
+    // top-left at `at` in device pixels of the client area.
+    void Take(const QImage& picture, QPoint at);
+    // Whether a picture waits for a buffer the compositor has let go of.
+    bool Waiting() const { return waiting_; }
+    // Sends the latest picture where a buffer is free, and commits the
+    // ground so that it shows.
+    void Send(wl_surface* ground, int scale);
+
+private:
+    const CompositorGlobals& globals_;
+    StageSurface surface_;
+    BufferPair buffers_;
+    RetiredBuffers retired_;
+    QImage picture_;  // the latest; null hides the copy
+    QPoint at_;
+    bool waiting_ = false;
+    bool mapped_ = false;
+};
+
+}  // namespace mekkoro::qt

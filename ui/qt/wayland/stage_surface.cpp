@@ -1,0 +1,44 @@
+#include "ui/qt/wayland/stage_surface.h"
+
+#include "ui/qt/wayland/compositor_globals.h"
+
+#ifdef MEKKORO_HAVE_VIEWPORTER
+#include "viewporter-client-protocol.h"
+#endif
+
+namespace mekkoro::qt {
+
+StageSurface::StageSurface(const CompositorGlobals& globals, wl_surface* parent, bool withViewport)
+    : surface_(wl_compositor_create_surface(globals.Compositor)),
+      subsurface_(wl_subcompositor_get_subsurface(globals.Subcompositor, surface_, parent)) {
+#ifdef MEKKORO_HAVE_VIEWPORTER
+    if (withViewport && globals.Viewporter != nullptr)
+        viewport_ = wp_viewporter_get_viewport(globals.Viewporter, surface_);
+#else
+    (void)withViewport;
+#endif
+    wl_region* none = wl_compositor_create_region(globals.Compositor);
+    wl_surface_set_input_region(surface_, none);
+    wl_region_destroy(none);
+}
+
+StageSurface::~StageSurface() {
+#ifdef MEKKORO_HAVE_VIEWPORTER
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+#endif
+    wl_subsurface_destroy(subsurface_);
+    wl_surface_destroy(surface_);
+}
+
+void StageSurface::CutTo(const QRect& source) {
+#ifdef MEKKORO_HAVE_VIEWPORTER
+    if (viewport_ == nullptr) return;
+    wp_viewport_set_source(viewport_, wl_fixed_from_int(source.x()), wl_fixed_from_int(source.y()),
+                           wl_fixed_from_int(source.width()), wl_fixed_from_int(source.height()));
+    wp_viewport_set_destination(viewport_, source.width(), source.height());
+#else
+    (void)source;
+#endif
+}
+
+}  // namespace mekkoro::qt
