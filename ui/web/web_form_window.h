@@ -35,7 +35,7 @@ public:
     void UserResize(double width, double height);
     void UserToggleMaximized();
 
-    // The window interface.
+    // FormWindow: ui/form_window.h says what each does.
     void SetDateText(std::string_view utf8) override;
     void SetTimeText(std::string_view utf8) override;
 
