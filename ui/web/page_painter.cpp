@@ -31,7 +31,10 @@ int* Put(int* out, const DeviceRect& r) {
 
 }  // namespace
 
-double PagePainter::SceneScale() const { return mk_js_scene_scale(); }
+double PagePainter::SceneScale() {
+    scale_ = mk_js_scene_scale();
+    return scale_;
+}
 
 void PagePainter::Upload() { mk_js_upload(design::FrameCount); }
 
@@ -39,7 +42,7 @@ void PagePainter::Resize(PixelSize client) { mk_js_resize(client.Width, client.H
 
 void PagePainter::Show(const DeviceScene& scene) {
     shown_ = scene;
-    shownScale_ = SceneScale();
+    shownScale_ = scale_;
     Send(scene, false);
 }
 

@@ -11,11 +11,11 @@
 // devicePixelRatio. The browser fetches the frames itself and picks each
 // one's 1x or 2x source (srcset); its compositor does the rest.
 //
-// One ordinary tick: one call into the page with the device scene as 28
-// integers; the page writes the transform and size of only the elements
-// whose places changed, and moves the shown mark from one frame to the
-// next where the frame changed. Nothing comes back, and no pixel is
-// painted anew: the browser moves and shows layers.
+// One ordinary tick: the ratio read from the page, then one call into it
+// with the device scene as 28 integers; the page writes the transform and
+// size of only the elements whose places changed, and moves the class
+// "on" from one frame to the next where the frame changed. Nothing comes
+// back, and no pixel is painted anew: the browser moves and shows layers.
 //
 // Why it does not paint what RepaintBetween names: it paints no pixels
 // but places whole elements, so the page compares each element's place
@@ -35,8 +35,8 @@ namespace mekkoro::web {
 class PagePainter {
 public:
     // Device pixels per stage pixel: the page's devicePixelRatio, a stage
-    // pixel being a CSS pixel.
-    double SceneScale() const;
+    // pixel being a CSS pixel. Show takes scenes at the scale it last gave.
+    double SceneScale();
 
     // Makes the ten frame pictures on the page, none shown: until the
     // first Show the sprite box is black. One call serves every scale,
@@ -47,7 +47,7 @@ public:
     // and leaves the device pixels to the browser.
     void Resize(PixelSize client);
 
-    // Brings the page up to date with `scene`, at SceneScale: only the
+    // Brings the page up to date with `scene`: only the
     // elements whose places changed are written.
     void Show(const DeviceScene& scene);
 
@@ -61,6 +61,7 @@ public:
 private:
     void Send(const DeviceScene& scene, bool whole);
 
+    double scale_ = 1;  // as SceneScale last read it
     std::optional<DeviceScene> shown_;
     double shownScale_ = 1;
 };
