@@ -22,7 +22,6 @@ const ICON = /*@ICON@*/ [];  // the caption's icon, 16 and 32 pixels
 
 const TEST = Symbol.for('mekkoro-window.test');
 const KEYS = 'JKLNM';  // the menu items' access keys, left to right
-const FRAMES = 10;
 // The frame around the client area, in CSS pixels, as the core counts it.
 const BORDER = 4, CAPTION = 20, MENU = 20;
 
@@ -117,6 +116,91 @@ function wasmUsable() {
     }
 }
 
+// The stage's painter, the page side of PagePainter (page_painter.h, where
+// the whole of it is told): the black client area with the beam and the
+// sprite box, the box's ten frames and its glow. The core calls it as
+// Module.page.painter; the window puts the clock boxes into the client
+// area, in front of the stage.
+class PagePainter {
+    constructor() {
+        this.glow = make('div', {class: 'glow', hidden: ''});
+        this.sprite = make('div', {class: 'sprite', role: 'img', 'aria-label': 'ロボット', tabindex: '-1'},
+            [this.glow]);
+        this.beamInside = make('div', {hidden: ''});
+        this.beam = make('div', {class: 'beam', hidden: '', 'aria-hidden': 'true'}, [this.beamInside]);
+        this.client = make('div', {class: 'client'}, [this.beam, this.sprite]);
+        this.frames = [];
+        this.frameShown = -1;
+        this.placed = {};  // each element's place as last written, in device pixels
+        this.scale = null;
+    }
+
+    sceneScale() {
+        return window.devicePixelRatio || 1;
+    }
+
+    // The browser fetches the pictures and picks each one's source.
+    upload(count) {
+        for (const img of this.frames) img.remove();
+        this.frames = [];
+        for (let k = 0; k < count; k++) {
+            this.frames.push(make('img', {alt: '', draggable: 'false', src: `${base}frames/${k}.gif`,
+                srcset: `${base}frames/${k}.gif 1x, ${base}frames/${k}@2x.gif 2x`}));
+        }
+        this.sprite.prepend(...this.frames);
+        this.frameShown = -1;
+    }
+
+    resize(width, height) {
+        this.client.style.width = width + 'px';
+        this.client.style.height = height + 'px';
+    }
+
+    // `p`: the device scene as page_painter.cpp sends it.
+    show(p, scale, whole) {
+        // At a new ratio the same device numbers are other CSS pixels.
+        if (whole || scale !== this.scale) this.placed = {};
+        this.scale = scale;
+        const px = (v) => v / scale + 'px';
+        const place = (element, left, top, right, bottom, key) => {
+            const at = `${left},${top},${right},${bottom}`;
+            if (this.placed[key] === at) return;  // a tick changes only what moved
+            this.placed[key] = at;
+            element.style.transform = `translate(${px(left)}, ${px(top)})`;
+            element.style.width = px(right - left);
+            element.style.height = px(bottom - top);
+        };
+        const frame = p[0];
+        place(this.sprite, p[1], p[2], p[3], p[4], 'sprite');
+        if (whole) {
+            this.frames.forEach((img, k) => img.classList.toggle('on', k === frame));
+        } else if (this.frameShown !== frame) {
+            if (this.frameShown >= 0) this.frames[this.frameShown].classList.remove('on');
+            if (frame >= 0) this.frames[frame].classList.add('on');
+        }
+        this.frameShown = frame;
+        const pictureAt = `${p[7] - p[5]},${p[8] - p[6]}`;
+        if (this.placed.picture !== pictureAt) {
+            this.placed.picture = pictureAt;
+            for (const img of this.frames) {
+                img.style.width = px(p[7] - p[5]);
+                img.style.height = px(p[8] - p[6]);
+            }
+        }
+        this.glow.hidden = !p[9];
+        if (p[9]) place(this.glow, p[10] - p[1], p[11] - p[2], p[12] - p[1], p[13] - p[2], 'glow');
+        this.beam.hidden = !p[18];
+        if (p[18]) {
+            place(this.beam, p[19], p[20], p[21], p[22], 'beam');
+            const inside = p[25] > p[23] && p[26] > p[24];
+            this.beamInside.hidden = !inside;
+            if (inside) {
+                place(this.beamInside, p[23] - p[19], p[24] - p[20], p[25] - p[19], p[26] - p[20], 'inside');
+            }
+        }
+    }
+}
+
 class MekkoroWindow extends HTMLElement {
     constructor() {
         super();
@@ -161,6 +245,7 @@ class MekkoroWindow extends HTMLElement {
         styleFor(this.shadowRoot);
         addFonts();
         if (!wasmUsable()) return this.unavailable();
+        this.painter = new PagePainter();
         let core;
         try {
             core = await createCore({page: this.pageSide(), wasmBinary: wasmBytes(),
@@ -208,16 +293,6 @@ class MekkoroWindow extends HTMLElement {
             items.push(item);
         }
         this.items = items;
-        this.frames = [];
-        for (let k = 0; k < FRAMES; k++) {
-            this.frames.push(make('img', {alt: '', draggable: 'false', src: `${base}frames/${k}.gif`,
-                srcset: `${base}frames/${k}.gif 1x, ${base}frames/${k}@2x.gif 2x`}));
-        }
-        this.glow = make('div', {class: 'glow', hidden: ''});
-        this.sprite = make('div', {class: 'sprite', role: 'img', 'aria-label': 'ロボット', tabindex: '-1'},
-            [...this.frames, this.glow]);
-        this.beamInside = make('div', {hidden: ''});
-        this.beam = make('div', {class: 'beam', hidden: '', 'aria-hidden': 'true'}, [this.beamInside]);
         this.boxes = [
             make('input', {class: 'date', type: 'text', 'aria-label': '日付', maxlength: '255',
                 spellcheck: 'false', autocomplete: 'off'}),
@@ -227,7 +302,9 @@ class MekkoroWindow extends HTMLElement {
         // The tab order: the time box before the date box.
         this.boxes[0].tabIndex = 2;
         this.boxes[1].tabIndex = 1;
-        this.client = make('div', {class: 'client'}, [this.beam, this.sprite, ...this.boxes]);
+        this.sprite = this.painter.sprite;
+        this.client = this.painter.client;
+        this.client.append(...this.boxes);  // in front of the stage
         const title = this.core.UTF8ToString(this.core._mk_window_caption());
         const caption = make('div', {class: 'caption'}, [make('img', {src: ICON[0], srcset: `${ICON[0]} 1x, ${ICON[1]} 2x`, alt: ''}), make('span', {}, [title])]);
         // As a caption's double click does: maximise, or restore.
@@ -245,7 +322,6 @@ class MekkoroWindow extends HTMLElement {
             e.preventDefault();
             this.sprite.focus({preventScroll: true});
         });
-        this.placed = {};
         this.shadowRoot.append(this.frame);
     }
 
@@ -279,7 +355,6 @@ class MekkoroWindow extends HTMLElement {
             setText: (box, text) => { this.boxes[box].value = text; },
             viewportWidth: () => document.documentElement.clientWidth,
             viewportHeight: () => document.documentElement.clientHeight,
-            scale: () => window.devicePixelRatio || 1,
             layout: (w, h, max) => this.layout(w, h, max),
             setMenuEnabled: (i, on) => {
                 this.items[i].setAttribute('aria-disabled', on ? 'false' : 'true');
@@ -296,57 +371,17 @@ class MekkoroWindow extends HTMLElement {
                 if (this.shadowRoot.activeElement) this.sprite.focus({preventScroll: true});
             },
             startTimer1: () => { this.timer1Running = true; this.startTimers(); },
-            showScene: (places, scale) => this.showScene(places, scale),
+            painter: this.painter,
             hide: () => { if (this.frame) this.frame.hidden = true; },
             end: () => { this.ended = true; this.stopTimers(); },
         };
     }
 
+    // The client area inside is the painter's to size.
     layout(width, height, maximized) {
-        const chrome = maximized ? 0 : 2 * BORDER;
         this.frame.classList.toggle('max', maximized);
         this.frame.style.width = width + 'px';
         this.frame.style.height = height + 'px';
-        this.client.style.width = Math.max(0, width - chrome) + 'px';
-        this.client.style.height = Math.max(0, height - chrome - CAPTION - MENU) + 'px';
-    }
-
-    showScene(p, scale) {
-        const px = (v) => v / scale + 'px';
-        const place = (element, left, top, right, bottom, key) => {
-            const at = `${left},${top},${right},${bottom}@${scale}`;
-            if (this.placed[key] === at) return;  // a tick changes only what moved
-            this.placed[key] = at;
-            element.style.transform = `translate(${px(left)}, ${px(top)})`;
-            element.style.width = px(right - left);
-            element.style.height = px(bottom - top);
-        };
-        const frame = p[0];
-        place(this.sprite, p[1], p[2], p[3], p[4], 'sprite');
-        if (this.placed.frame !== frame) {
-            if (this.placed.frame >= 0) this.frames[this.placed.frame].classList.remove('on');
-            if (frame >= 0) this.frames[frame].classList.add('on');
-            this.placed.frame = frame;
-        }
-        const pictureAt = `${p[7] - p[5]},${p[8] - p[6]}@${scale}`;
-        if (this.placed.picture !== pictureAt) {
-            this.placed.picture = pictureAt;
-            for (const img of this.frames) {
-                img.style.width = px(p[7] - p[5]);
-                img.style.height = px(p[8] - p[6]);
-            }
-        }
-        this.glow.hidden = !p[9];
-        if (p[9]) place(this.glow, p[10] - p[1], p[11] - p[2], p[12] - p[1], p[13] - p[2], 'glow');
-        this.beam.hidden = !p[18];
-        if (p[18]) {
-            place(this.beam, p[19], p[20], p[21], p[22], 'beam');
-            const inside = p[25] > p[23] && p[26] > p[24];
-            this.beamInside.hidden = !inside;
-            if (inside) {
-                place(this.beamInside, p[23] - p[19], p[24] - p[20], p[25] - p[19], p[26] - p[20], 'inside');
-            }
-        }
     }
 
     startTimers() {
@@ -433,6 +468,7 @@ class MekkoroWindow extends HTMLElement {
         return {
             tick1: () => this.tick1(),
             tick2: () => core._mk_tick2(),
+            redraw: () => core._mk_redraw(),
             // The walker and the stage as the native trace prints them.
             state: () => {
                 const at = core._mk_state() >> 3;

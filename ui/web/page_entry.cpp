@@ -86,6 +86,12 @@ EMSCRIPTEN_KEEPALIVE void mk_user_toggle_maximized() {
     if (Running()) program()->window.UserToggleMaximized();
 }
 
+// For the browser tests: every element placed anew, to hold against what
+// the ticks placed one change at a time.
+EMSCRIPTEN_KEEPALIVE void mk_redraw() {
+    if (Running()) program()->window.Painter().Redraw();
+}
+
 EMSCRIPTEN_KEEPALIVE void mk_unload() {
     if (!Running()) return;
     program()->ended = true;

@@ -14,7 +14,6 @@ EM_JS(void, mk_js_set_text, (int box, const char* utf8, int length), {
 });
 EM_JS(double, mk_js_viewport_width, (), { return Module.page.viewportWidth(); });
 EM_JS(double, mk_js_viewport_height, (), { return Module.page.viewportHeight(); });
-EM_JS(double, mk_js_scale, (), { return Module.page.scale(); });
 EM_JS(void, mk_js_layout, (double outerWidth, double outerHeight, int maximized), {
     Module.page.layout(outerWidth, outerHeight, maximized != 0);
 });
@@ -24,9 +23,6 @@ EM_JS(void, mk_js_move_box, (int box, double left, double top, double width, dou
 });
 EM_JS(void, mk_js_focus_sprite, (), { Module.page.focusSprite(); });
 EM_JS(void, mk_js_start_timer1, (), { Module.page.startTimer1(); });
-EM_JS(void, mk_js_show_scene, (const int* places, double scale), {
-    Module.page.showScene(HEAP32.subarray(places >> 2, (places >> 2) + 28), scale);
-});
 EM_JS(void, mk_js_hide, (), { Module.page.hide(); });
 EM_JS(void, mk_js_end, (), { Module.page.end(); });
 
@@ -38,14 +34,6 @@ namespace {
 
 bool IsMaximized(WindowState state) { return state == WindowState::Maximized; }
 
-int* Put(int* out, const DeviceRect& r) {
-    *out++ = r.Left;
-    *out++ = r.Top;
-    *out++ = r.Right;
-    *out++ = r.Bottom;
-    return out;
-}
-
 }  // namespace
 
 WebFormWindow::WebFormWindow()
@@ -54,6 +42,8 @@ WebFormWindow::WebFormWindow()
     const PixelSize outer = Outer();
     client_ = {outer.Width - frame::ChromeWidth(false), outer.Height - frame::ChromeHeight(false)};
     mk_js_layout(outer.Width, outer.Height, 0);
+    painter_.Resize(client_);
+    painter_.Upload();
 }
 
 PixelSize WebFormWindow::Outer() const {
@@ -69,6 +59,7 @@ void WebFormWindow::Relayout() {
                            std::max(0.0, outer.Height - frame::ChromeHeight(maximized))};
     if (client.Width == client_.Width && client.Height == client_.Height) return;
     client_ = client;
+    painter_.Resize(client_);
     if (form_ != nullptr) form_->Resize();
 }
 
@@ -141,7 +132,8 @@ void WebFormWindow::SetMenuEnabled(design::MenuItem item, bool enabled) {
 
 void WebFormWindow::MoveClockBox(design::ClockBox box, double left, double top) {
     const PixelSize size = ClockBoxSize(box);
-    const double scale = mk_js_scale();
+    // On the stage's device grid, as the sprite box is.
+    const double scale = painter_.SceneScale();
     const DeviceRect place = ToDevice(StageRect{left, top, size.Width, size.Height}, scale);
     mk_js_move_box(box == design::ClockBox::Date ? 0 : 1, place.Left / scale, place.Top / scale,
                    place.Width() / scale, place.Height() / scale);
@@ -153,23 +145,7 @@ void WebFormWindow::StartTimer1() { mk_js_start_timer1(); }
 
 void WebFormWindow::ShowScene(const Scene& scene) {
     scene_ = scene;
-    const double scale = mk_js_scale();
-    const DeviceScene device = DeviceSceneOf(scene, scale);
-    shown_ = device;
-
-    int places[28] = {};
-    int* out = places;
-    *out++ = device.Frame;
-    out = Put(out, device.Sprite);
-    out = Put(out, device.Picture);
-    *out++ = device.Cannon1 ? 1 : 0;
-    out = Put(out, device.Cannon1 ? device.Cannon1->Oval : DeviceRect{});
-    out = Put(out, device.Cannon1 ? device.Cannon1->Shown : DeviceRect{});
-    *out++ = device.Cannon2 ? 1 : 0;
-    out = Put(out, device.Cannon2 ? device.Cannon2->Border : DeviceRect{});
-    out = Put(out, device.Cannon2 ? device.Cannon2->Inside : DeviceRect{});
-    *out++ = device.BorderWidth;
-    mk_js_show_scene(places, scale);
+    painter_.Show(DeviceSceneOf(scene, painter_.SceneScale()));
 }
 
 void WebFormWindow::ClearAndHide() { mk_js_hide(); }

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/device_scene.h"
 #include "ui/form_window.h"
+#include "ui/scene.h"
+#include "ui/web/page_painter.h"
 
 namespace mekkoro {
 class Form1;
@@ -12,9 +13,11 @@ class Form1;
 
 namespace mekkoro::web {
 
-// Form1's window as the page draws it. Sizes are CSS pixels, which are the
-// stage's pixels; the page's devicePixelRatio only enters where the scene
-// is turned into places. The page side is Module.page (mekkoro-window.js).
+// Form1's window on the page: its frame, caption and menu bar, its size
+// and state, the clock boxes; the stage inside it is the painter's. Sizes
+// are CSS pixels, which are the stage's pixels; the page's
+// devicePixelRatio only enters where the painter's scene is worked out.
+// The page side is Module.page (mekkoro-window.js).
 class WebFormWindow final : public FormWindow {
 public:
     WebFormWindow();
@@ -32,6 +35,7 @@ public:
     void UserResize(double width, double height);
     void UserToggleMaximized();
 
+    // FormWindow: ui/form_window.h says what each does.
     void SetDateText(std::string_view utf8) override;
     void SetTimeText(std::string_view utf8) override;
 
@@ -51,8 +55,7 @@ public:
     void ClearAndHide() override;
     void EndProgram() override;
 
-    // What the page was last told to show, in device pixels.
-    const std::optional<DeviceScene>& Shown() const { return shown_; }
+    PagePainter& Painter() { return painter_; }
 
 private:
     PixelSize Outer() const;  // CSS pixels
@@ -63,8 +66,8 @@ private:
     WindowState state_ = WindowState::Normal;
     PixelSize normalOuter_;  // kept while maximised, as a restored window returns to it
     PixelSize client_;
-    std::optional<Scene> scene_;
-    std::optional<DeviceScene> shown_;
+    std::optional<Scene> scene_;  // worked out again when the pixel ratio changes
+    PagePainter painter_;
 };
 
 }  // namespace mekkoro::web

@@ -2,10 +2,9 @@
 // 2038, the date turning at midnight, and what typing into the boxes does.
 
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import {after, before, describe, it} from 'node:test';
+import {after, describe, it} from 'node:test';
 
-import {addWindow, browserName, launch, missing, serve, testSite} from './harness.mjs';
+import {addWindow, browserName, launch, missing, testFixture} from './harness.mjs';
 
 const skip = missing();
 if (skip) console.log(`skipped: ${skip}`);
@@ -38,7 +37,8 @@ function second(page, index, seconds = 1) {
 }
 
 describe(`web.${browserName}.clock`, {skip: skip || false}, () => {
-    let server, dir;
+    // One browser per zone where the zone is the browser's own.
+    const fixture = testFixture({browser: false});
     const browsers = new Map();
 
     // Chromium follows an emulated zone; Firefox the TZ it was started in.
@@ -47,18 +47,12 @@ describe(`web.${browserName}.clock`, {skip: skip || false}, () => {
         if (!browsers.has(key)) browsers.set(key, await launch(browserName === 'firefox' ? {env: {TZ: zone}} : {}));
         const page = await browsers.get(key).newPage();
         if (browserName !== 'firefox') await page.emulateTimezone(zone);
-        await page.goto(`${server.url}test.html`);
+        await page.goto(`${fixture.url}test.html`);
         return page;
     }
 
-    before(async () => {
-        dir = testSite();
-        server = await serve(dir);
-    });
     after(async () => {
         for (const browser of browsers.values()) await browser.close();
-        server?.stop();
-        if (dir) fs.rmSync(dir, {recursive: true, force: true});
     });
 
     for (const {zone, date, time} of Zones) {

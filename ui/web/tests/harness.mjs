@@ -1,12 +1,14 @@
 // What every browser test shares: the site served from a copy with a bare
-// test page beside it, a browser launched headless, windows made under the
-// test's control, and the reason a test cannot run here.
+// test page beside it, a browser launched headless, both around a group
+// of tests (testFixture), windows made under the test's control, and the
+// reason a test cannot run here.
 
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -90,6 +92,28 @@ export async function launch(options = {}) {
         fs.rmSync(profile, {recursive: true, force: true});
     };
     return browser;
+}
+
+// Called inside a describe: before its tests the test site is copied and
+// served and, unless `browser` is false, a browser launched; after them
+// all three are gone, whatever failed. The fields are there once the
+// tests run: `url` (the served site, with a trailing slash), `dir` (the
+// copy) and `browser`.
+export function testFixture({browser = true} = {}) {
+    const fixture = {url: null, dir: null, browser: null};
+    let server = null;
+    before(async () => {
+        fixture.dir = testSite();
+        server = await serve(fixture.dir);
+        fixture.url = server.url;
+        if (browser) fixture.browser = await launch();
+    });
+    after(async () => {
+        await fixture.browser?.close();
+        server?.stop();
+        if (fixture.dir) fs.rmSync(fixture.dir, {recursive: true, force: true});
+    });
+    return fixture;
 }
 
 // Adds a window to the page under the test's control: no timers, the

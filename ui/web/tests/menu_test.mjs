@@ -3,10 +3,9 @@
 // at the ends, and each step puts the clock panel back in the corner.
 
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {addWindow, browserName, launch, missing, serve, testSite} from './harness.mjs';
+import {addWindow, browserName, missing, testFixture} from './harness.mjs';
 
 const skip = missing();
 if (skip) console.log(`skipped: ${skip}`);
@@ -73,22 +72,12 @@ function assertPanelInCorner(seen) {
 }
 
 describe(`web.${browserName}.menu`, {skip: skip || false}, () => {
-    let server, browser, dir;
-    before(async () => {
-        dir = testSite();
-        server = await serve(dir);
-        browser = await launch();
-    });
-    after(async () => {
-        await browser?.close();
-        server?.stop();
-        if (dir) fs.rmSync(dir, {recursive: true, force: true});
-    });
+    const fixture = testFixture();
 
     async function freshWindow() {
-        const page = await browser.newPage();
+        const page = await fixture.browser.newPage();
         await page.setViewport(Viewport);
-        await page.goto(`${server.url}test.html`);
+        await page.goto(`${fixture.url}test.html`);
         return {page, index: await addWindow(page)};
     }
 

@@ -3,12 +3,11 @@
 // fetched beyond it, and a host that does not let WebAssembly run.
 
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
-import {addWindow, browserName, launch, missing, serve, site, testSite} from './harness.mjs';
+import {addWindow, browserName, missing, site, testFixture} from './harness.mjs';
 
 const skip = missing();
 if (skip) console.log(`skipped: ${skip}`);
@@ -47,21 +46,11 @@ async function runsOnItsOwn(page) {
 }
 
 describe(`web.${browserName}.page`, {skip: skip || false}, () => {
-    let server, browser, dir;
-    before(async () => {
-        dir = testSite();
-        server = await serve(dir);
-        browser = await launch();
-    });
-    after(async () => {
-        await browser?.close();
-        server?.stop();
-        if (dir) fs.rmSync(dir, {recursive: true, force: true});
-    });
+    const fixture = testFixture();
 
     it('names the menu bar, its items, the clock boxes and the robot', async () => {
-        const page = await browser.newPage();
-        await page.goto(`${server.url}test.html`);
+        const page = await fixture.browser.newPage();
+        await page.goto(`${fixture.url}test.html`);
         await addWindow(page);
         if (browserName === 'firefox') {
             // Firefox's accessibility tree is not open to the driver: the
@@ -86,8 +75,8 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
     });
 
     it('adds nothing to the host page but the element and its two font faces', async () => {
-        const page = await browser.newPage();
-        await page.goto(`${server.url}test.html`);
+        const page = await fixture.browser.newPage();
+        await page.goto(`${fixture.url}test.html`);
         const before = await page.evaluate(() => globalThis.__blank);
         await addWindow(page);
         const now = await page.evaluate(() => ({
@@ -112,8 +101,8 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
     ];
     for (const {box, family, size, align} of Boxes) {
         it(`draws ${box.slice(1)} box in its design colours and face`, async () => {
-            const page = await browser.newPage();
-            await page.goto(`${server.url}test.html`);
+            const page = await fixture.browser.newPage();
+            await page.goto(`${fixture.url}test.html`);
             await addWindow(page);
             const style = await page.evaluate((selector) => {
                 const s = getComputedStyle(document.querySelector('mekkoro-window').shadowRoot.querySelector(selector));
@@ -127,8 +116,8 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
     }
 
     it('keeps two windows on one page apart', async () => {
-        const page = await browser.newPage();
-        await page.goto(`${server.url}test.html`);
+        const page = await fixture.browser.newPage();
+        await page.goto(`${fixture.url}test.html`);
         const first = await addWindow(page, {now: Date.UTC(2030, 0, 1, 12, 0, 0)});
         const second = await addWindow(page, {now: Date.UTC(2031, 6, 4, 12, 0, 0)});
         const seen = () => page.evaluate(() => globalThis.__windows.map(({element, options}) => ({
@@ -156,7 +145,7 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
 
     it('runs from file:// with nothing fetched beyond the folder', async () => {
         const index = pathToFileURL(path.join(site, 'index.html')).href;
-        const {page, asked, errors} = await open(browser, index);
+        const {page, asked, errors} = await open(fixture.browser, index);
         await runsOnItsOwn(page);
         const folder = pathToFileURL(site).href;
         assert.deepEqual(asked.filter((url) => !url.startsWith(folder) && !url.startsWith('data:')), []);
@@ -165,16 +154,16 @@ describe(`web.${browserName}.page`, {skip: skip || false}, () => {
     });
 
     it('runs from a static server with nothing fetched beyond it', async () => {
-        const {page, asked, errors} = await open(browser, `${server.url}index.html`);
+        const {page, asked, errors} = await open(fixture.browser, `${fixture.url}index.html`);
         await runsOnItsOwn(page);
-        assert.deepEqual(asked.filter((url) => !url.startsWith(server.url) && !url.startsWith('data:')), []);
+        assert.deepEqual(asked.filter((url) => !url.startsWith(fixture.url) && !url.startsWith('data:')), []);
         assert.ok(asked.some((url) => url.endsWith('.gif')), 'the frames come from the folder');
         assert.deepEqual(errors, []);
         await page.close();
     });
 
     it('says in one line that it cannot run where WebAssembly is not allowed, and the host goes on', async () => {
-        const {page, errors} = await open(browser, `${server.url}no-wasm.html`);
+        const {page, errors} = await open(fixture.browser, `${fixture.url}no-wasm.html`);
         const ok = await page.evaluate(() => document.querySelector('mekkoro-window').ready);
         assert.equal(ok, false);
         const shown = await page.evaluate(() => ({

@@ -3,10 +3,10 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
 import {devicePlaces, readPlaces} from './device_places.mjs';
-import {addWindow, browserName, launch, missing, serve, testSite, trace, walkerTrace} from './harness.mjs';
+import {addWindow, browserName, missing, testFixture, trace, walkerTrace} from './harness.mjs';
 
 const skip = missing() || (!walkerTrace || !fs.existsSync(walkerTrace) ? `no walker-trace at '${walkerTrace}'` : null);
 if (skip) console.log(`skipped: ${skip}`);
@@ -55,26 +55,15 @@ function assertSameState(page, line) {
 }
 
 describe(`web.${browserName}.trace`, {skip: skip || false}, () => {
-    let server, browser, dir;
+    const fixture = testFixture();
     const lines = skip ? [] : trace(traceArgs());
-
-    before(async () => {
-        dir = testSite();
-        server = await serve(dir);
-        browser = await launch();
-    });
-    after(async () => {
-        await browser?.close();
-        server?.stop();
-        if (dir) fs.rmSync(dir, {recursive: true, force: true});
-    });
 
     // Firefox follows the change at once; an emulated change in Chromium
     // raises no event, and the next tick finds it.
     it('moves every picture onto the new device grid when the pixel ratio changes', async () => {
-        const page = await browser.newPage();
+        const page = await fixture.browser.newPage();
         await page.setViewport({...Viewport, deviceScaleFactor: 1});
-        await page.goto(`${server.url}test.html`);
+        await page.goto(`${fixture.url}test.html`);
         await page.evaluate(`globalThis.readPlaces = ${readPlaces}`);
         const index = await addWindow(page);
         // Into the first shot, where the glow and the beam are up.
@@ -99,13 +88,43 @@ describe(`web.${browserName}.trace`, {skip: skip || false}, () => {
         await page.close();
     });
 
+    // The page writes only what changed; what it keeps must be what a
+    // whole redraw writes, tick after tick, through every mode and size
+    // step, at a ratio where the frames' size changes with the box's place.
+    it('leaves each tick the elements as a whole redraw places them', async () => {
+        const page = await fixture.browser.newPage();
+        await page.setViewport({...Viewport, deviceScaleFactor: 1.25});
+        await page.goto(`${fixture.url}test.html`);
+        const index = await addWindow(page);
+        const differences = await page.evaluate((i, ticks, script) => {
+            const {element, options} = globalThis.__windows[i];
+            const shadow = element.shadowRoot;
+            const items = shadow.querySelectorAll('[role=menuitem]');
+            const stage = [...shadow.querySelectorAll('.client > :not(input), .client > :not(input) *')];
+            const written = () => JSON.stringify(stage.map((e) =>
+                [e.className, e.hidden, e.style.transform, e.style.width, e.style.height]));
+            const found = [];
+            for (let t = 1; t <= ticks && found.length < 3; t++) {
+                for (const step of script) if (step.tick === t) items[step.item].click();
+                options.core.tick1();
+                const ticked = written();
+                options.core.redraw();
+                const redrawn = written();
+                if (ticked !== redrawn) found.push({tick: t, ticked, redrawn});
+            }
+            return found;
+        }, index, Ticks, Script);
+        assert.deepEqual(differences, []);
+        await page.close();
+    });
+
     // Pictures are checked at 1, 1.5 and 2 (the 2x set from 1.5 on),
     // places alone at 1.25, where each browser picks a set of its own.
     for (const scale of [1, 2, 1.5, 1.25]) {
         it(`equals walker-trace tick by tick at device pixel ratio ${scale}`, async () => {
-            const page = await browser.newPage();
+            const page = await fixture.browser.newPage();
             await page.setViewport({...Viewport, deviceScaleFactor: scale});
-            await page.goto(`${server.url}test.html`);
+            await page.goto(`${fixture.url}test.html`);
             await page.evaluate(`globalThis.readPlaces = ${readPlaces}`);
             const index = await addWindow(page);
             const run = await page.evaluate(async (i, ticks, script) => {
