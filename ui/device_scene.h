@@ -5,7 +5,8 @@
 // painters that repaint pixels repaint exactly what RepaintBetween names
 // and round, cut or compare nothing of their own; the Wayland stage, which
 // moves and cuts whole surfaces instead, compares by surface and rounds to
-// the compositor's buffer scale (ui/qt/wayland/wayland_stage.h says why).
+// the compositor's buffer scale (ui/qt/wayland/wayland_stage.h says why),
+// and the page moves whole elements (ui/web/page_painter.h).
 
 #include <array>
 #include <cstddef>
