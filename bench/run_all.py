@@ -620,6 +620,13 @@ def cadence(build, seconds):
                 figures["cadence %s p99 ms" % label] = float(m.group(2))
 
 
+def browser_edition():
+    """The browser edition's own figures, printed by its own bench."""
+    say("\n== the browser edition (bench/web/run)")
+    sys.stdout.flush()
+    subprocess.run([os.path.join(ROOT, "bench", "web", "run")], check=False)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -637,7 +644,7 @@ def main():
     parser.add_argument("--compositors", default="weston",
                         help="Wayland beside X under these, comma-separated: %s" % ",".join(compositors.NAMES))
     parser.add_argument("--shots", help="a folder for a picture of the window under each compositor")
-    parser.add_argument("--only", help="run just this part (wayland, wayland-floor)")
+    parser.add_argument("--only", help="run just this part (wayland, wayland-floor, web)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
@@ -652,6 +659,9 @@ def main():
     if args.only == "wayland-floor":
         wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
         return
+    if args.only == "web":
+        browser_edition()
+        return
     walker(build)
     instructions(build, args.callgrind_seconds)
     instructions_on_x(build, args.callgrind_seconds, args.warmup_seconds, before)
@@ -662,6 +672,7 @@ def main():
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)
     cadence(build, args.cadence_seconds)
+    browser_edition()
     say("\n== figures")
     for k, v in figures.items():
         say("%-40s %12.3f" % (k, v))
