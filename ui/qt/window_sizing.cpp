@@ -50,6 +50,7 @@ void WindowSizing::WatchState() {
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
+        if (onWayland_) sway_ = SwayPlacement::Connect(*window_->windowHandle());
     }
 }
 
@@ -87,12 +88,22 @@ void WindowSizing::SetState(WindowState state) {
     const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+    ++asked_;
     Follow(heldSize_.Ask(state == WindowState::Normal, wasMaximised));
     maximiseAsked_ = state == WindowState::Maximized && !wasMaximised && onWayland_;
     window_->setWindowState(states);
 }
 
 void WindowSizing::FillScreen() {
+    if (sway_) {
+        // sway's frame is drawn around the window, and on the workspace too.
+        sway_->AskRoom([this, asked = asked_](QSize room) {
+            if (asked != asked_ || room.isEmpty()) return;
+            window_->resize(room);
+            KeepWithinScreen();
+        });
+        return;
+    }
     // The screen's usable area as Qt knows it, and never smaller than the
     // window is now.
     const QRect area = window_->screen()->availableGeometry();
@@ -132,10 +143,12 @@ void WindowSizing::OnStateReported() {
 }
 
 void WindowSizing::SetOuterWidth(double twips) {
+    ++asked_;
     if (!heldSize_.HoldWidth(twips)) ResizeOuter(twips, std::nullopt);
 }
 
 void WindowSizing::SetOuterHeight(double twips) {
+    ++asked_;
     if (!heldSize_.HoldHeight(twips)) ResizeOuter(std::nullopt, twips);
 }
 
@@ -152,6 +165,11 @@ void WindowSizing::ResizeOuter(std::optional<double> widthTwips,
     if (heightTwips)
         height = OuterFrame::InnerHeight(Pixels(*heightTwips / metrics.TwipsPerPixelY), frame);
     window_->resize(width, height);
+    KeepWithinScreen();
+}
+
+void WindowSizing::KeepWithinScreen() {
+    if (sway_) sway_->KeepWithin();
 }
 
 void WindowSizing::ApplyHeldSize() {
