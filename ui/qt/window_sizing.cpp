@@ -169,6 +169,11 @@ void WindowSizing::ResizeOuter(std::optional<double> widthTwips,
 }
 
 void WindowSizing::KeepWithinScreen() {
+    // On X11 the window manager keeps a window that grows on the screen
+    // (openbox does). On Wayland only sway can be asked to: KWin leaves a
+    // grown window where it was, xdg-shell lets no client place its
+    // toplevel, and a re-map, which KWin would place anew, loses the
+    // stage's own surfaces.
     if (sway_) sway_->KeepWithin();
 }
 

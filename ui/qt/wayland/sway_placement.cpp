@@ -45,7 +45,7 @@ std::unique_ptr<SwayPlacement> SwayPlacement::Connect(QWindow& window) {
 
 SwayPlacement::SwayPlacement(QWindow& window, int fd)
     : window_(&window), fd_(fd), readable_(fd, QSocketNotifier::Read) {
-    QObject::connect(&readable_, &QSocketNotifier::activated, window_, [this] { Read(); });
+    QObject::connect(&readable_, &QSocketNotifier::activated, &context_, [this] { Read(); });
 }
 
 SwayPlacement::~SwayPlacement() { Close(); }
@@ -114,7 +114,7 @@ void SwayPlacement::KeepWithin() {
     const unsigned generation = ++generation_;
     const QSize wanted = SurfaceSize();
     // Both of a level's sizes are given before sway is asked.
-    QTimer::singleShot(0, window_, [this, generation, wanted] {
+    QTimer::singleShot(0, &context_, [this, generation, wanted] {
         Check(generation, wanted, kTries);
     });
 }
@@ -126,7 +126,7 @@ void SwayPlacement::Check(unsigned generation, QSize wanted, int triesLeft) {
         // sway moves the window by its frame's corner as it is now; until it
         // shows the new size, the frame's corner is where the old size left it.
         if (found.Inner != wanted && triesLeft > 0) {
-            QTimer::singleShot(kTryMs, window_, [this, generation, wanted, triesLeft] {
+            QTimer::singleShot(kTryMs, &context_, [this, generation, wanted, triesLeft] {
                 Check(generation, wanted, triesLeft - 1);
             });
             return;

@@ -8,6 +8,7 @@
 // Where there is no such socket nothing is done.
 
 #include <QByteArray>
+#include <QObject>
 #include <QSize>
 #include <QSocketNotifier>
 
@@ -51,6 +52,8 @@ private:
     QSize SurfaceSize() const;
 
     QWindow* window_;
+    // Ends the answers and checks still to come along with this object.
+    QObject context_;
     int fd_;
     QSocketNotifier readable_;
     QByteArray received_;
