@@ -169,11 +169,19 @@ def kept_on_output(probe, sway, steps, may_move, what):
     if floated(probe, sway) is None:
         check(False, "sway floats the window")
         return
-    start = sway.floating_boxes("メッコロ")[0][:2]
+    # Where sway has put the window once it has stopped moving it.
+    start = None
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        place = sway.floating_boxes("メッコロ")[0][:2]
+        if place == start:
+            break
+        start = place
+        time.sleep(0.3)
     for n, commands in enumerate(steps, 1):
         for command in commands:
             probe.command(command, "clicked")
-        end = time.monotonic() + 5
+        end = time.monotonic() + 10
         while True:
             time.sleep(0.2)
             wrong = on_output(sway, probe.report(), start, may_move)
