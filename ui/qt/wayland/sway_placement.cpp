@@ -5,8 +5,8 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +15,6 @@
 #include <optional>
 #include <utility>
 
-#include "ui/qt/unix_socket.h"
 #include "ui/qt/wayland/sway_tree.h"
 
 namespace mekkoro::qt {
@@ -30,16 +29,28 @@ constexpr std::uint32_t kGetTree = 4;
 // How long a check waits for sway to show the new size: 20 × 50 ms.
 constexpr int kTries = 20;
 constexpr int kTryMs = 50;
+// Far more than any tree sway sends for one desktop; a longer answer is
+// not sway's.
+constexpr std::uint32_t kLongestAnswer = 16u << 20;
 
 }  // namespace
 
 std::unique_ptr<SwayPlacement> SwayPlacement::Connect(QWindow& window) {
     const char* path = std::getenv("SWAYSOCK");
     if (path == nullptr || *path == '\0') return nullptr;
-    const int fd = ConnectUnixSocket(path);
+    // Not blocking from the start: a socket whose listener takes no more
+    // connections refuses at once instead of stalling the window, and so
+    // does a sway that stops reading later.
+    sockaddr_un address{};
+    if (std::strlen(path) >= sizeof address.sun_path) return nullptr;
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return nullptr;
-    // A sway that stops reading must never stall the window.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<SwayPlacement>(new SwayPlacement(window, fd));
 }
 
@@ -55,6 +66,7 @@ void SwayPlacement::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     answers_.clear();
+    received_.clear();
 }
 
 void SwayPlacement::Ask(std::uint32_t type, const QByteArray& payload,
@@ -88,6 +100,11 @@ void SwayPlacement::Read() {
     while (received_.size() >= static_cast<qsizetype>(kHeaderSize)) {
         std::uint32_t length = 0;
         std::memcpy(&length, received_.constData() + kMagicSize, sizeof length);
+        if (std::memcmp(received_.constData(), kMagic, kMagicSize) != 0 ||
+            length > kLongestAnswer) {
+            Close();
+            return;
+        }
         if (received_.size() < static_cast<qsizetype>(kHeaderSize + length)) break;
         const QByteArray payload = received_.mid(kHeaderSize, length);
         received_.remove(0, kHeaderSize + length);
