@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "ui/device_scene.h"
@@ -97,13 +98,25 @@ void WindowSizing::SetState(WindowState state) {
 void WindowSizing::FillScreen() {
     if (sway_) {
         // sway's frame is drawn around the window, and on the workspace too.
-        sway_->AskRoom([this, asked = asked_](QSize room) {
+        auto answered = std::make_shared<bool>(false);
+        sway_->AskRoom([this, asked = asked_, answered](QSize room) {
+            *answered = true;
             if (asked != asked_ || room.isEmpty()) return;
             window_->resize(room);
             KeepWithinScreen();
         });
+        // A socket that does not answer as sway does leaves the window as
+        // large as the screen.
+        QTimer::singleShot(std::chrono::milliseconds(500), window_,
+                           [this, asked = asked_, answered] {
+                               if (!*answered && asked == asked_) FillOutput();
+                           });
         return;
     }
+    FillOutput();
+}
+
+void WindowSizing::FillOutput() {
     // The screen's usable area as Qt knows it, and never smaller than the
     // window is now.
     const QRect area = window_->screen()->availableGeometry();

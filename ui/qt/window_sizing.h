@@ -51,6 +51,8 @@ private:
     void ApplyHeldSize();
     // The compositor would not maximise: as near to it as the window can.
     void FillScreen();
+    // The screen's usable area as Qt knows it.
+    void FillOutput();
     void Follow(HeldSize::Fallback fallback);
     // A window grown past the usable area's edge is brought back into it.
     void KeepWithinScreen();

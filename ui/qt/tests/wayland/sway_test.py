@@ -17,8 +17,11 @@ import argparse
 import os
 import pwd
 import shutil
+import socket
+import struct
 import sys
 import tempfile
+import threading
 import time
 
 import wlharness
@@ -193,6 +196,71 @@ def kept_on_output(probe, sway, steps, may_move, what):
     check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
 
 
+def silent(conn):
+    conn.recv(4096)
+
+
+def not_sway(conn):
+    conn.recv(4096)
+    conn.sendall(b"i3-ipc" + struct.pack("=II", 0xFFFFFFF0, 4) + b"x" * 4096)
+
+
+# (what SWAYSOCK names, what is said there, what it is)
+FALSE_SOCKETS = [
+    ("nothing", None, "a socket that is not there"),
+    ("silent", silent, "a socket that takes the connection and never answers"),
+    ("not_sway", not_sway, "a socket that answers what sway never sends"),
+]
+
+
+class FalseSway:
+    """A socket at `path` that the window may reach, where `talk` is done
+    with each connection; kept open until the block ends."""
+
+    def __init__(self, path, talk):
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        os.chmod(path, 0o777)
+        self.server.listen(4)
+        self.conns = []
+        self.talk = talk
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.server.accept()
+            except OSError:
+                return
+            self.conns.append(conn)
+            try:
+                self.talk(conn)
+            except OSError:
+                pass
+
+    def close(self):
+        for conn in self.conns:
+            conn.close()
+        self.server.close()
+
+
+def without_placement(probe, sway, what):
+    """Where SWAYSOCK leads to no sway, the levels are as they would be
+    without it: the maximised level as large as the output."""
+    probe.expect("ready")
+    if floated(probe, sway) is None:
+        check(False, "sway floats the window")
+        return
+    for command, want in (("click mnu_Bigger", LEVEL1), ("click mnu_Bigger", "%dx%d" % OUTPUT),
+                          ("click mnu_Smaller", LEVEL1)):
+        probe.command(command, "clicked")
+        r = probe.until(lambda r: r["outer"] == want)
+        check(r["outer"] == want, "SWAYSOCK names %s: %s gives %s (got %s)"
+              % (what, command, want, r["outer"]))
+    code = probe.quit(timeout=10)
+    check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -222,6 +290,16 @@ def main():
                         steps(probe, sway)
                     finally:
                         probe.stop()
+                for name, talk, what in FALSE_SOCKETS:
+                    path = os.path.join(tmp, name)
+                    false_sway = FalseSway(path, talk) if talk else None
+                    probe = Probe(probe_copy, dict(sway.env, SWAYSOCK=path), preexec_fn=sway.demote)
+                    try:
+                        without_placement(probe, sway, what)
+                    finally:
+                        probe.stop()
+                        if false_sway:
+                            false_sway.close()
                 if failures:
                     print("sway said: %s" % sway.said()[-1200:])
                     print("probe said: %s" % probe.stderr()[-1200:])
