@@ -4,9 +4,10 @@ floating window from being maximised: the window draws no frame of its
 own, the maximised level still fills the output's usable area, sway's
 frame and all, and the normal levels keep their sizes (within the window:
 sway's frame comes on top); a window that grows past the output's edge is
-brought back onto it, clock panel and all; and every tick leaves on the
-output what a whole repaint shows, nothing of where the robot was. sway
-runs headless
+brought back onto it, clock panel and all, through sway's IPC socket, and
+where SWAYSOCK leads to no sway the levels are as without it; and every
+tick leaves on the output what a whole repaint shows, nothing of where the
+robot was. sway runs headless
 with pixman, as an unprivileged user since it will not run as root; the
 probe runs as that user from a copy it can reach.
 
