@@ -213,6 +213,33 @@ class SwaySession:
             todo += node.get("nodes", []) + node.get("floating_nodes", [])
         return None
 
+    def client_env(self):
+        """`env` with SWAYSOCK, as sway gives the programs it starts."""
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        sockets = [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")]
+        if not sockets:
+            raise RuntimeError("sway has no IPC socket")
+        return dict(self.env, SWAYSOCK=os.path.join(runtime, sockets[0]))
+
+    def floating_boxes(self, title):
+        """Of the floating window of that caption, as (x, y, width, height):
+        its box with sway's frame and title bar, its own surface, and its
+        workspace's usable area; or None while sway shows no such window."""
+        tree = json.loads(self.msg("-r", "-t", "get_tree") or "{}")
+        todo = [(tree, None)]
+        while todo:
+            node, area = todo.pop()
+            if node.get("type") == "workspace":
+                area = node["rect"]
+            if node.get("type") == "floating_con" and node.get("name") == title:
+                r, w, d = node["rect"], node["window_rect"], node["deco_rect"]
+                box = lambda v: (v["x"], v["y"], v["width"], v["height"])
+                outer = (r["x"], r["y"] - d["height"], r["width"], r["height"] + d["height"])
+                inner = (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"])
+                return outer, inner, box(area)
+            todo += [(n, area) for n in node.get("nodes", []) + node.get("floating_nodes", [])]
+        return None
+
     said = WestonSession.said
     alive = WestonSession.alive
     close = WestonSession.close

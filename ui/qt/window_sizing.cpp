@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "ui/device_scene.h"
@@ -50,6 +51,7 @@ void WindowSizing::WatchState() {
     if (stateWatch_ == nullptr && window_->windowHandle() != nullptr) {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
+        if (onWayland_) sway_ = SwayPlacement::Connect(*window_->windowHandle());
     }
 }
 
@@ -87,12 +89,34 @@ void WindowSizing::SetState(WindowState state) {
     const bool wasMaximised = (states & Qt::WindowMaximized) != 0;
     states &= ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+    ++asked_;
     Follow(heldSize_.Ask(state == WindowState::Normal, wasMaximised));
     maximiseAsked_ = state == WindowState::Maximized && !wasMaximised && onWayland_;
     window_->setWindowState(states);
 }
 
 void WindowSizing::FillScreen() {
+    if (sway_) {
+        // sway's frame is drawn around the window, and on the workspace too.
+        auto answered = std::make_shared<bool>(false);
+        sway_->AskRoom([this, asked = asked_, answered](QSize room) {
+            *answered = true;
+            if (asked != asked_ || room.isEmpty()) return;
+            window_->resize(room);
+            KeepWithinScreen();
+        });
+        // A socket that does not answer as sway does leaves the window as
+        // large as the screen.
+        QTimer::singleShot(std::chrono::milliseconds(500), window_,
+                           [this, asked = asked_, answered] {
+                               if (!*answered && asked == asked_) FillOutput();
+                           });
+        return;
+    }
+    FillOutput();
+}
+
+void WindowSizing::FillOutput() {
     // The screen's usable area as Qt knows it, and never smaller than the
     // window is now.
     const QRect area = window_->screen()->availableGeometry();
@@ -132,10 +156,12 @@ void WindowSizing::OnStateReported() {
 }
 
 void WindowSizing::SetOuterWidth(double twips) {
+    ++asked_;
     if (!heldSize_.HoldWidth(twips)) ResizeOuter(twips, std::nullopt);
 }
 
 void WindowSizing::SetOuterHeight(double twips) {
+    ++asked_;
     if (!heldSize_.HoldHeight(twips)) ResizeOuter(std::nullopt, twips);
 }
 
@@ -152,6 +178,16 @@ void WindowSizing::ResizeOuter(std::optional<double> widthTwips,
     if (heightTwips)
         height = OuterFrame::InnerHeight(Pixels(*heightTwips / metrics.TwipsPerPixelY), frame);
     window_->resize(width, height);
+    KeepWithinScreen();
+}
+
+void WindowSizing::KeepWithinScreen() {
+    // On X11 the window manager keeps a window that grows on the screen
+    // (openbox does). On Wayland only sway can be asked to: KWin leaves a
+    // grown window where it was, xdg-shell lets no client place its
+    // toplevel, and a re-map, which KWin would place anew, loses the
+    // stage's own surfaces.
+    if (sway_) sway_->KeepWithin();
 }
 
 void WindowSizing::ApplyHeldSize() {

@@ -8,11 +8,13 @@
 #include <QMargins>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 #include "ui/form_window.h"
 #include "ui/qt/outer_frame.h"
 #include "ui/qt/wayland/held_size.h"
+#include "ui/qt/wayland/sway_placement.h"
 
 class QMainWindow;
 class QObject;
@@ -49,7 +51,11 @@ private:
     void ApplyHeldSize();
     // The compositor would not maximise: as near to it as the window can.
     void FillScreen();
+    // The screen's usable area as Qt knows it.
+    void FillOutput();
     void Follow(HeldSize::Fallback fallback);
+    // A window grown past the usable area's edge is brought back into it.
+    void KeepWithinScreen();
 
     QMainWindow* window_;
     OuterFrame frame_;
@@ -61,6 +67,11 @@ private:
     bool onWayland_;
     // A maximise asked of the compositor, until it answers.
     bool maximiseAsked_ = false;
+    // Under sway: where the window is, and a way to move it.
+    std::unique_ptr<SwayPlacement> sway_;
+    // Counts the sizes and states asked for, so that an answer that comes
+    // after a later one is dropped.
+    unsigned asked_ = 0;
 };
 
 }  // namespace mekkoro::qt
