@@ -87,7 +87,7 @@ public:
         // The copies of the clock boxes, made last, lie in front of all
         // else on the ground: every later surface there is put beneath
         // them (just above a frame, or below the ground) before it shows.
-        for (auto& box : boxes_) box = std::make_unique<ClockBoxSurface>(*globals_, Ground(), scale_);
+        for (auto& box : boxes_) box = std::make_unique<ClockBoxSurface>(*globals_, Ground());
         wl_surface_set_buffer_scale(Ground(), scale_);
         globals_->Flush();
         return true;
@@ -138,7 +138,6 @@ public:
                 whole_->SetScale(scale_);
                 whole_->BuffersReplaced();
             }
-            for (auto& box : boxes_) box->SetScale(scale_);
             grounds_.Retire(retiredGround_);
             spriteDirty_ = true;
         }
@@ -167,9 +166,11 @@ public:
         if (ground_ == nullptr) return;
         globals_->DispatchPending();
         ClockBoxSurface& copy = *boxes_[box == design::ClockBox::Date ? 0 : 1];
-        copy.Take(picture, at);
+        // Qt paints the box at the window's scale of the moment, which may
+        // have changed before the stage's next Resize.
+        copy.Take(picture, at, BufferScale(*client_->window()->windowHandle()));
         if (!globals_->Reading()) return;  // it waits for the next tick
-        copy.Send(Ground(), scale_);
+        copy.Send(Ground());
         globals_->Flush();
     }
 
@@ -249,7 +250,7 @@ private:
     void SendWaitingBoxes() {
         if (ground_ == nullptr || !globals_->Reading()) return;
         for (auto& box : boxes_)
-            if (box->Waiting()) box->Send(Ground(), scale_);
+            if (box->Waiting()) box->Send(Ground());
     }
 
     // The frames' pool made again for another size: the frames' surfaces

@@ -26,7 +26,7 @@ import wlharness
 import xharness as xh
 
 SKIP = 77
-OUTPUT = (1280, 800)
+OUTPUT = (1600, 1200)  # at scale 2 still room for the window
 SCALES = (1, 2)
 FRAME_HEIGHT = 350   # a 1x frame, in pixels
 # How long the compositor may show what came before a change.
