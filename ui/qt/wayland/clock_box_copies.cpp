@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/device_scene.h"
+#include "ui/qt/device_sizes.h"
 
 namespace mekkoro::qt {
 
@@ -68,12 +69,9 @@ void ClockBoxCopies::Copy(design::ClockBox box) {
     if (store == nullptr || store->handle() == nullptr) return;
     const QImage all = store->handle()->toImage();
     if (all.isNull()) return;
-    // The ratio the store was painted at, which is not always the
-    // window's: where the output's scale changes in place, Qt may take the
-    // new one for its widgets while its surface keeps the old.
-    const qreal ratio = store->size().width() > 0
-                            ? qreal(all.width()) / store->size().width()
-                            : window_.devicePixelRatioF();
+    // The ratio of the window's buffers, not of its widgets: where the
+    // output's scale changes in place they differ (DeviceRatioOf).
+    const qreal ratio = DeviceRatioOf(window_);
     const QPoint client = client_.mapTo(&window_, QPoint(0, 0));
     const QPoint clientDevice(ToDevice(client.x(), ratio), ToDevice(client.y(), ratio));
     const QPoint topLeft = client + shown.topLeft();
