@@ -7,7 +7,8 @@ shows is read back from Xvfb's screen: caption and icon drawn, a drag on
 the caption bar moves the window, a double-click and the maximise button
 maximise and restore, the window menu from the icon, a resize from the
 corner, the close button ends the program with status 0, and the minimise
-button takes the window off the screen.
+button takes the window off the screen, leaving nothing of it behind, at
+weston's scale 1 and 2.
 
     title_bar_test.py --probe PATH
 """
