@@ -78,7 +78,7 @@ public:
     virtual bool Place(QWidget& client, QSize sprite) = 0;
 
     // Resize also follows the client area's place in the window, and the
-    // window's buffer scale.
+    // output's scale (DeviceRatio).
 
     // A copy of a clock box in front of the stage: `picture` in device
     // pixels, or null to hide it, its top-left at `at` in the client area.
