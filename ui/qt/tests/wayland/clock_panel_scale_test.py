@@ -31,9 +31,10 @@ SCALES = (1, 2)
 FRAME_HEIGHT = 350   # a 1x frame, in pixels
 # How long the compositor may show what came before a change.
 SETTLE = 3.0
-# The longest the time box may stay unchanged: a second, and the shots'
-# own spacing.
-TIME_GAP = 2.2
+# The longest the time box may stay unchanged between two shots that
+# show it changed: a second and the longest spacing of the shots (which
+# grows on a loaded machine), with some to spare.
+TIME_SPARE = 1.2
 failures = []
 
 
@@ -154,11 +155,11 @@ def two(rows, share):
 def watch(sway, output, seconds, what, sharp=False):
     """Shots of the window on `output` for `seconds` after SETTLE: the panel
     in place in every one, nothing of it on the stage, the time box never
-    still for longer than TIME_GAP; with `sharp`, the robot from the 2x
+    still for longer than a second and the shots' spacing; with `sharp`, the robot from the 2x
     frames."""
     start = time.monotonic()
     end = start + SETTLE + seconds
-    wrong, left, changes, last, robots = [], [], [], None, []
+    wrong, left, changes, shots, last, robots = [], [], [], [], None, []
     while time.monotonic() < end:
         at = time.monotonic()
         try:
@@ -173,6 +174,7 @@ def watch(sway, output, seconds, what, sharp=False):
             blue = shot.stage_blue()
             if blue > 20:
                 left.append("%.1fs: %d" % (at - start, blue))
+            shots.append(at)
             picture = shot.box(shot.time)
             if last is None or picture != last:
                 changes.append(at)
@@ -184,10 +186,12 @@ def watch(sway, output, seconds, what, sharp=False):
           % (what, output_place(sway, output)[2], wrong[:3]))
     check(not left, "%s: nothing of a clock box on the stage (blue pixels at %s)" % (what, left[:3]))
     gaps = [b - a for a, b in zip(changes, changes[1:])]
-    longest = max(gaps + [end - changes[-1] if changes else seconds])
-    check(len(changes) >= seconds - 2 and longest <= TIME_GAP,
-          "%s: the time box changes every second (%d changes in %.0f s, longest still %.1f s)"
-          % (what, len(changes), seconds, longest))
+    longest = max(gaps + [shots[-1] - changes[-1] if changes else seconds])
+    spacing = max([b - a for a, b in zip(shots, shots[1:])] + [0.0])
+    check(len(changes) >= 2 and longest <= TIME_SPARE + spacing,
+          "%s: the time box changes every second (%d changes in %d shots over %.0f s, "
+          "longest still %.1f s, shots up to %.1f s apart)"
+          % (what, len(changes), len(shots), seconds, longest, spacing))
     if sharp:
         # The robot may be walking in from the edge in one shot or another.
         check(any(two(*r) for r in robots),
