@@ -252,7 +252,7 @@ void QtFormWindow::FollowDevicePixelRatio() {
 void QtFormWindow::FollowPictureScale() {
     if (painter_ == nullptr) return;  // not yet shown: the frames are on their way
     FollowDevicePixelRatio();
-    const qreal ratio = DeviceRatioOf(*window_);
+    const qreal ratio = painter_->DeviceRatio(*window_);
     const qreal scale =
         PictureScaleShown(window_->screen(), PictureScaleOf(sprite_->width(), ratio));
     if (scale == framesScale_ || scale <= 0) return;
@@ -342,7 +342,7 @@ void QtFormWindow::ShowScene(const Scene& scene) {
         waitingScene_ = scene;
         return;
     }
-    painter_->Show(DeviceSceneOf(scene, painter_->SceneScale(DeviceRatioOf(*window_))));
+    painter_->Show(DeviceSceneOf(scene, painter_->SceneScale(painter_->DeviceRatio(*window_))));
 }
 
 void QtFormWindow::ClearAndHide() {
@@ -387,7 +387,7 @@ void QtFormWindow::OnTimer2() {
 
 void QtFormWindow::OnResize() {
     FollowPictureScale();
-    if (painter_ != nullptr) painter_->Resize(DeviceSizeOf(client_->size(), DeviceRatioOf(*window_)));
+    if (painter_ != nullptr) painter_->Resize(DeviceSizeOf(client_->size(), painter_->DeviceRatio(*window_)));
     if (form_ != nullptr) form_->Resize();
 }
 

@@ -14,12 +14,17 @@
 
 #include "ui/design.h"
 #include "ui/device_scene.h"
+#include "ui/qt/device_sizes.h"
 
 namespace mekkoro::qt {
 
 class StagePainter {
 public:
     virtual ~StagePainter() = default;
+
+    // Device pixels per pixel of Qt's in the painter's own buffers: the
+    // window's, unless the painter follows the output where Qt does not.
+    virtual qreal DeviceRatio(const QWidget& window) const { return DeviceRatioOf(window); }
 
     // Device pixels per stage pixel of the scenes Show takes, in a window
     // whose buffers hold `deviceRatio` device pixels per pixel of Qt's.

@@ -70,10 +70,11 @@ ChosenPainter ShowWithChosenPainter(const StageWidgets& widgets,
         return chosen;
     }
     window.show();
-    if (!stage->Place(widgets.Client, sprite)) return {QtPainting(widgets, std::move(frames)), nullptr};
+    if (!stage->Place(widgets.Client, SpriteDeviceSizeOf(widgets.Sprite, stage->DeviceRatio(window))))
+        return {QtPainting(widgets, std::move(frames)), nullptr};
     widgets.Client.LeaveToServer();
     widgets.Sprite.LeaveToServer();
-    stage->Resize(DeviceSizeOf(widgets.Client.size(), DeviceRatioOf(window)));
+    stage->Resize(DeviceSizeOf(widgets.Client.size(), stage->DeviceRatio(window)));
     // The stage lies in front of the clock boxes Qt paints: copies of them
     // lie in front of it.
     WaylandStage& shown = *stage;

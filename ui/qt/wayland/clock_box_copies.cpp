@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/device_scene.h"
+#include "ui/qt/device_sizes.h"
 
 namespace mekkoro::qt {
 
@@ -68,7 +69,9 @@ void ClockBoxCopies::Copy(design::ClockBox box) {
     if (store == nullptr || store->handle() == nullptr) return;
     const QImage all = store->handle()->toImage();
     if (all.isNull()) return;
-    const qreal ratio = window_.devicePixelRatioF();
+    // The ratio of the window's buffers, not of its widgets: where the
+    // output's scale changes in place they differ (DeviceRatioOf).
+    const qreal ratio = DeviceRatioOf(window_);
     const QPoint client = client_.mapTo(&window_, QPoint(0, 0));
     const QPoint clientDevice(ToDevice(client.x(), ratio), ToDevice(client.y(), ratio));
     const QPoint topLeft = client + shown.topLeft();

@@ -7,22 +7,22 @@
 
 namespace mekkoro::qt {
 
-ClockBoxSurface::ClockBoxSurface(const CompositorGlobals& globals, wl_surface* ground, int scale)
+ClockBoxSurface::ClockBoxSurface(const CompositorGlobals& globals, wl_surface* ground)
     : globals_(globals), surface_(globals, ground, false) {
     wl_region* all = wl_compositor_create_region(globals.Compositor);
     wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(surface_.Surface(), all);
     wl_region_destroy(all);
-    SetScale(scale);
 }
 
-void ClockBoxSurface::Take(const QImage& picture, QPoint at) {
+void ClockBoxSurface::Take(const QImage& picture, QPoint at, int scale) {
     picture_ = picture;
     at_ = at;
+    scale_ = scale;
     waiting_ = true;
 }
 
-void ClockBoxSurface::Send(wl_surface* ground, int scale) {
+void ClockBoxSurface::Send(wl_surface* ground) {
     wl_surface* surface = surface_.Surface();
     if (picture_.isNull()) {
         if (mapped_) {
@@ -44,9 +44,13 @@ void ClockBoxSurface::Send(wl_surface* ground, int scale) {
         std::memcpy(pixels.scanLine(y), picture_.constScanLine(y), static_cast<std::size_t>(bytes));
     ShmBuffer& buffer = buffers_.At(free);
     buffer.MarkBusy();
+    if (scale_ != sentScale_) {
+        wl_surface_set_buffer_scale(surface, scale_);
+        sentScale_ = scale_;
+    }
     wl_surface_attach(surface, buffer.Get(), 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, size.width(), size.height());
-    wl_subsurface_set_position(surface_.Subsurface(), at_.x() / scale, at_.y() / scale);
+    wl_subsurface_set_position(surface_.Subsurface(), at_.x() / scale_, at_.y() / scale_);
     wl_surface_commit(surface);
     wl_surface_commit(ground);
     mapped_ = true;

@@ -36,11 +36,21 @@ namespace mekkoro::qt {
 
 namespace {
 
-// The scale of the window's buffers, which ours take too.
-int BufferScale(QWindow& window) {
+// The scale of the window's buffers, as Qt draws them.
+int BufferScale(const QWindow& window) {
     return window.handle() == nullptr
                ? 1
                : std::max(1, static_cast<int>(std::lround(window.handle()->devicePixelRatio())));
+}
+
+// The scale our surfaces take: the output's. Qt's widgets know it even
+// where the window's buffers keep an older one; Qt's own scale factor on
+// top of the compositor's is the window's ratio over its buffers' scale.
+int StageScale(const QWidget& top) {
+    const QWindow* window = top.windowHandle();
+    if (window == nullptr) return 1;
+    const double factor = window->devicePixelRatio() / BufferScale(*window);
+    return std::max(1, static_cast<int>(std::lround(top.devicePixelRatioF() / factor)));
 }
 
 class CompositorStage final : public WaylandStage {
@@ -69,8 +79,8 @@ public:
         // The surfaces take the compositor's buffer scale; Qt's own scale
         // factor on top of it must be whole, so that the client area
         // starts on a whole pixel of theirs.
-        scale_ = BufferScale(*window);
-        const double extra = window->devicePixelRatio() / scale_;
+        scale_ = StageScale(*client.window());
+        const double extra = DeviceRatio(*client.window()) / scale_;
         if (std::abs(extra - std::round(extra)) > 1e-6) return false;
         if (!MakeFrameStore(sprite)) return false;
 
@@ -87,7 +97,7 @@ public:
         // The copies of the clock boxes, made last, lie in front of all
         // else on the ground: every later surface there is put beneath
         // them (just above a frame, or below the ground) before it shows.
-        for (auto& box : boxes_) box = std::make_unique<ClockBoxSurface>(*globals_, Ground(), scale_);
+        for (auto& box : boxes_) box = std::make_unique<ClockBoxSurface>(*globals_, Ground());
         wl_surface_set_buffer_scale(Ground(), scale_);
         globals_->Flush();
         return true;
@@ -127,9 +137,9 @@ public:
         // brings.
         QWidget* top = client_->window();
         QWindow* window = top->windowHandle();
-        const qreal ratio = window->devicePixelRatio();
-        // Moved to an output of another scale: the surfaces follow Qt's.
-        if (const int scale = BufferScale(*window); scale != scale_) {
+        // Moved to an output of another scale, or its scale changed: the
+        // surfaces follow it.
+        if (const int scale = StageScale(*top); scale != scale_) {
             scale_ = scale;
             wl_surface_set_buffer_scale(Ground(), scale_);
             composed_->SetScale(scale_);
@@ -138,13 +148,15 @@ public:
                 whole_->SetScale(scale_);
                 whole_->BuffersReplaced();
             }
-            for (auto& box : boxes_) box->SetScale(scale_);
             grounds_.Retire(retiredGround_);
             spriteDirty_ = true;
         }
         const QMargins frame = window->frameMargins();
         const QPoint at = client_->mapTo(top, QPoint(0, 0)) + QPoint(frame.left(), frame.top());
-        const QPoint origin(ToDevice(at.x(), ratio) / scale_, ToDevice(at.y(), ratio) / scale_);
+        // In the window surface's own pixels, whatever scale Qt draws it at.
+        const qreal ratio = window->devicePixelRatio();
+        const int qtScale = BufferScale(*window);
+        const QPoint origin(ToDevice(at.x(), ratio) / qtScale, ToDevice(at.y(), ratio) / qtScale);
         if (origin != origin_) {
             origin_ = origin;
             wl_subsurface_set_position(ground_->Subsurface(), origin.x(), origin.y());
@@ -167,9 +179,11 @@ public:
         if (ground_ == nullptr) return;
         globals_->DispatchPending();
         ClockBoxSurface& copy = *boxes_[box == design::ClockBox::Date ? 0 : 1];
-        copy.Take(picture, at);
+        // Qt paints the box at the window's scale of the moment, which may
+        // have changed before the stage's next Resize.
+        copy.Take(picture, at, BufferScale(*client_->window()->windowHandle()));
         if (!globals_->Reading()) return;  // it waits for the next tick
-        copy.Send(Ground(), scale_);
+        copy.Send(Ground());
         globals_->Flush();
     }
 
@@ -249,7 +263,7 @@ private:
     void SendWaitingBoxes() {
         if (ground_ == nullptr || !globals_->Reading()) return;
         for (auto& box : boxes_)
-            if (box->Waiting()) box->Send(Ground(), scale_);
+            if (box->Waiting()) box->Send(Ground());
     }
 
     // The frames' pool made again for another size: the frames' surfaces
@@ -494,9 +508,17 @@ std::unique_ptr<WaylandStage> WaylandStage::Create(const StageColours& colours) 
     return std::make_unique<CompositorStage>(std::move(globals), colours);
 }
 
+qreal WaylandStage::DeviceRatio(const QWidget& window) const {
+    const QWindow* handle = window.windowHandle();
+    if (handle == nullptr) return DeviceRatioOf(window);
+    return handle->devicePixelRatio() / BufferScale(*handle) * StageScale(window);
+}
+
 #else
 
 std::unique_ptr<WaylandStage> WaylandStage::Create(const StageColours&) { return nullptr; }
+
+qreal WaylandStage::DeviceRatio(const QWidget& window) const { return DeviceRatioOf(window); }
 
 #endif
 

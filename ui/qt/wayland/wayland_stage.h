@@ -64,6 +64,11 @@ public:
     // the window is first shown.
     static std::unique_ptr<WaylandStage> Create(const StageColours& colours);
 
+    // The output's ratio, as Qt's widgets know it, even where Qt keeps its
+    // own buffers at an older one (Qt 6.4 after the output's scale
+    // changed in place): the stage's surfaces follow the output.
+    qreal DeviceRatio(const QWidget& window) const override;
+
     // In device pixels of the client area.
     double SceneScale(double deviceRatio) const override { return deviceRatio; }
 
@@ -73,7 +78,7 @@ public:
     virtual bool Place(QWidget& client, QSize sprite) = 0;
 
     // Resize also follows the client area's place in the window, and the
-    // window's buffer scale.
+    // output's scale (DeviceRatio).
 
     // A copy of a clock box in front of the stage: `picture` in device
     // pixels, or null to hide it, its top-left at `at` in the client area.

@@ -7,7 +7,8 @@ shows is read back from Xvfb's screen: caption and icon drawn, a drag on
 the caption bar moves the window, a double-click and the maximise button
 maximise and restore, the window menu from the icon, a resize from the
 corner, the close button ends the program with status 0, and the minimise
-button takes the window off the screen.
+button takes the window off the screen, leaving nothing of it behind, at
+weston's scale 1 and 2.
 
     title_bar_test.py --probe PATH
 """
@@ -45,8 +46,9 @@ def read_ppm(path):
 class Window:
     """The probe's window on weston's screen, found by its own picture."""
 
-    def __init__(self, probe, x, tmp):
+    def __init__(self, probe, x, tmp, scale=1):
         self.probe, self.x, self.tmp = probe, x, tmp
+        self.scale = scale  # weston's output, in X pixels per pixel of its
         self.parts = {}
         self.menu_open = False
 
@@ -67,9 +69,10 @@ class Window:
         # output, where it stays once the pointer has left weston's window.
         # That window follows the pointer only from an entry on, which the
         # next move back into it makes.
-        self.x.x("xdotool", "mousemove", str(SCREEN[0] - 3), str(SCREEN[1] - 3))
+        w, h = SCREEN[0] * self.scale, SCREEN[1] * self.scale
+        self.x.x("xdotool", "mousemove", str(w - 3), str(h - 3))
         time.sleep(0.05)
-        self.x.x("xdotool", "mousemove", str(SCREEN[0] + 30), str(SCREEN[1] + 30))
+        self.x.x("xdotool", "mousemove", str(w + 30), str(h + 30))
 
     def pictures(self):
         """The window's own picture and the screen, taken together."""
@@ -96,7 +99,7 @@ class Window:
             time.sleep(0.2)
 
     def at(self, origin, part, dx=0, dy=0):
-        x, y, w, h, _ = self.parts[part]
+        x, y, w, h, _ = (v * self.scale if isinstance(v, int) else v for v in self.parts[part])
         return origin[0] + x + w // 2 + dx, origin[1] + y + h // 2 + dy
 
     def click(self, point, repeat=1):
@@ -254,18 +257,31 @@ def title_bar(probe, x, tmp):
     check(code == 0, "the close button ends the program with status 0 (got %s)" % code)
 
 
-def minimise(probe, x, tmp):
+def minimise(probe, x, tmp, scale=1):
     probe.expect("ready")
-    win = Window(probe, x, tmp)
+    win = Window(probe, x, tmp, scale)
     origin = win.locate() if win.frame() else None
     if origin is None:
         check(False, "the window is found on weston's screen by its caption bar")
         return
+    # The clock panel's blue is nowhere on weston's desktop but in the
+    # window: what of it stays shows what the window left behind.
+    win.pointer_away()
+    before = win.screen.count(0, 0, win.screen.width, win.screen.height, xharness.is_blue)
     win.click(win.at(origin, "MinimiseButton"))
     time.sleep(1)
     gone = win.locate(patience=0)
     check(gone is None and probe.alive(),
           "the minimise button takes the window off the screen (still at %s)" % (gone,))
+    win.pointer_away()
+    time.sleep(0.5)
+    screen = xharness.screenshot(x)
+    after = screen.count(0, 0, screen.width, screen.height, xharness.is_blue)
+    robot = screen.count(origin[0], origin[1], origin[0] + 300 * scale, origin[1] + 400 * scale,
+                         lambda r, g, b: r > 200 and g > 200 and b > 200)
+    check(before > 1000 and after < 20 and robot < 20,
+          "at scale %d a minimised window leaves nothing behind: blue pixels %d before, %d "
+          "after; white pixels where the robot was %d" % (scale, before, after, robot))
     code = probe.quit(timeout=10)
     check(code == 0, "a minimised window closes with status 0 (got %s)" % code)
 
@@ -279,19 +295,25 @@ def main():
         print("skip  %s not installed" % ", ".join(missing))
         return SKIP
     try:
-        # Room beside weston's window for the pointer to leave it.
-        with xharness.XSession(wm=False, screen="%dx%dx24" % (SCREEN[0] + 64, SCREEN[1] + 64)) as x, \
-                tempfile.TemporaryDirectory(prefix="mekkoro-tb-") as tmp:
-            for run in (title_bar, minimise):
-                with wlharness.WestonSession(SCREEN[0], SCREEN[1], on_x=x.display) as weston:
-                    probe = Probe(args.probe, weston.env)
-                    try:
-                        run(probe, x, tmp)
-                    finally:
-                        probe.stop()
-                    if failures:
-                        print("weston said: %s" % weston.said()[-1200:])
-                        print("probe said: %s" % probe.stderr()[-1200:])
+        for scale, runs in ((1, (title_bar, minimise)), (2, (minimise,))):
+            # Room beside weston's window for the pointer to leave it.
+            size = "%dx%dx24" % (SCREEN[0] * scale + 64, SCREEN[1] * scale + 64)
+            with xharness.XSession(wm=False, screen=size) as x, \
+                    tempfile.TemporaryDirectory(prefix="mekkoro-tb-") as tmp:
+                for run in runs:
+                    with wlharness.WestonSession(SCREEN[0], SCREEN[1], on_x=x.display,
+                                                 scale=scale) as weston:
+                        probe = Probe(args.probe, weston.env)
+                        try:
+                            if scale == 1:
+                                run(probe, x, tmp)
+                            else:
+                                run(probe, x, tmp, scale)
+                        finally:
+                            probe.stop()
+                        if failures:
+                            print("weston said: %s" % weston.said()[-1200:])
+                            print("probe said: %s" % probe.stderr()[-1200:])
     except Exception as error:
         run_failed(error)
     return summary()
