@@ -547,12 +547,20 @@ void WaitForStillWindow(HWND window) {
         3000, 30);
 }
 
+// The window manager may still be answering the last size change when the
+// window looks still, and the program places the panel only once the Resize
+// that answer raises reaches it: the corner is given time to be reached.
 void CheckClockCorner(const Program& p, const std::string& when) {
-    const RECT client = p.Client();
-    const RECT date = Program::Rect(p.Date);
-    const RECT time = Program::Rect(p.Time);
-    const bool ok = time.right == client.right && time.bottom == client.bottom &&
-                    date.right == client.right && date.bottom == time.top;
+    RECT client{}, date{}, time{};
+    const bool ok = WaitFor(
+        [&] {
+            client = p.Client();
+            date = Program::Rect(p.Date);
+            time = Program::Rect(p.Time);
+            return time.right == client.right && time.bottom == client.bottom &&
+                   date.right == client.right && date.bottom == time.top;
+        },
+        3000, 30);
     Check(ok, when + ": clock panel in the lower right corner",
           L"date at " + std::to_wstring(date.left - client.left) + L"," +
               std::to_wstring(date.top - client.top) + L" time at " +
