@@ -2,9 +2,12 @@
 weston with its headless back end in a runtime folder of its own, stopped
 by its process id. Python standard library only."""
 
+import contextlib
 import json
 import os
+import pwd
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -109,6 +112,30 @@ class WestonSession:
         if self.tmp is not None:
             self.tmp.cleanup()
             self.tmp = None
+
+
+def sway_user():
+    """The user to run sway as: this one, or `nobody` where this is root
+    (sway will not run as root); None where there is no such user."""
+    if os.getuid() != 0:
+        return os.getuid()
+    try:
+        return pwd.getpwnam("nobody").pw_uid
+    except KeyError:
+        return None
+
+
+@contextlib.contextmanager
+def reachable_copy(path, prefix):
+    """A copy of the program at `path`, for the life of a with-block, in a
+    folder of its own that every user can reach (the build tree may lie
+    where sway's user cannot); yields (copy, folder)."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as tmp:
+        os.chmod(tmp, 0o755)
+        copy = os.path.join(tmp, os.path.basename(path))
+        shutil.copy(path, copy)
+        os.chmod(copy, 0o755)
+        yield copy, tmp
 
 
 class SwaySession:

@@ -14,12 +14,9 @@ root; the program runs as that user from a copy it can reach.
 
 import argparse
 import json
-import os
-import pwd
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import wlharness
@@ -232,19 +229,11 @@ def main():
         if not shutil.which(tool):
             print("skip  %s is not installed" % tool)
             return SKIP
-    uid = os.getuid()
-    if uid == 0:
-        try:
-            uid = pwd.getpwnam("nobody").pw_uid
-        except KeyError:
-            print("skip  no unprivileged user to run sway as")
-            return SKIP
-    with tempfile.TemporaryDirectory(prefix="mekkoro-sway-panel-") as tmp:
-        # The build tree may lie where that user cannot reach.
-        os.chmod(tmp, 0o755)
-        program = os.path.join(tmp, "mekkoro")
-        shutil.copy(args.program, program)
-        os.chmod(program, 0o755)
+    uid = wlharness.sway_user()
+    if uid is None:
+        print("skip  no unprivileged user to run sway as")
+        return SKIP
+    with wlharness.reachable_copy(args.program, "mekkoro-sway-panel-") as (program, _):
         try:
             run(program, uid)
         except Exception as error:   # a broken step is a failure

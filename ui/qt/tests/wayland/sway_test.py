@@ -16,12 +16,10 @@ probe runs as that user from a copy it can reach.
 
 import argparse
 import os
-import pwd
 import shutil
 import socket
 import struct
 import sys
-import tempfile
 import threading
 import time
 
@@ -269,21 +267,12 @@ def main():
     if not shutil.which("sway"):
         print("skip  sway is not installed")
         return SKIP
-    if os.getuid() == 0:
-        try:
-            uid = pwd.getpwnam("nobody").pw_uid
-        except KeyError:
-            print("skip  no unprivileged user to run sway as")
-            return SKIP
-    else:
-        uid = os.getuid()
+    uid = wlharness.sway_user()
+    if uid is None:
+        print("skip  no unprivileged user to run sway as")
+        return SKIP
     try:
-        with tempfile.TemporaryDirectory(prefix="mekkoro-sway-probe-") as tmp:
-            # The build tree may lie where that user cannot reach.
-            os.chmod(tmp, 0o755)
-            probe_copy = os.path.join(tmp, "mekkoro-probe")
-            shutil.copy(args.probe, probe_copy)
-            os.chmod(probe_copy, 0o755)
+        with wlharness.reachable_copy(args.probe, "mekkoro-sway-probe-") as (probe_copy, tmp):
             with wlharness.SwaySession(uid, *OUTPUT, floating="メッコロ") as sway:
                 for steps in (levels, stays_whole):
                     probe = Probe(probe_copy, sway.client_env(), preexec_fn=sway.demote)
