@@ -1,6 +1,7 @@
 #include "ui/qt/wayland/output_size.h"
 
 #include "ui/qt/unix_socket.h"
+#include "ui/qt/wayland/wayland_wire.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,29 +14,14 @@ namespace mekkoro::qt {
 
 namespace {
 
-constexpr std::uint32_t DisplayObject = 1;
+using namespace wire;
+
 constexpr std::uint32_t RegistryObject = 2;
-constexpr std::uint16_t SyncRequest = 0;
-constexpr std::uint16_t GetRegistryRequest = 1;
-constexpr std::uint16_t GlobalEvent = 0;
-constexpr std::uint16_t DoneEvent = 0;
-constexpr std::uint16_t ModeEvent = 1;
+constexpr std::uint16_t ModeEvent = 1;  // wl_output.mode
 constexpr std::uint32_t CurrentMode = 0x1;
 constexpr const char* OutputInterface = "wl_output";
 // Enough for any desk; more are not asked.
 constexpr std::size_t MostOutputs = 16;
-
-void PutWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &word, 4);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-std::uint32_t WordAt(const std::vector<std::uint8_t>& in, std::size_t at) {
-    std::uint32_t word;
-    std::memcpy(&word, in.data() + at, 4);
-    return word;
-}
 
 void Request(std::vector<std::uint8_t>& out, std::uint32_t object, std::uint16_t opcode,
              const std::vector<std::uint8_t>& arguments) {

@@ -1,6 +1,7 @@
 #include "ui/qt/wayland/wayland_decoration.h"
 
 #include "ui/qt/unix_socket.h"
+#include "ui/qt/wayland/wayland_wire.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,27 +15,10 @@ namespace mekkoro::qt {
 
 namespace {
 
-// The Wayland wire format: 32-bit words in the host's byte order; each
-// message starts with its object id and (size << 16 | opcode).
-constexpr std::uint32_t DisplayObject = 1;
-constexpr std::uint16_t SyncRequest = 0;
-constexpr std::uint16_t GetRegistryRequest = 1;
-constexpr std::uint16_t GlobalEvent = 0;
-constexpr std::uint16_t DoneEvent = 0;
+using namespace wire;
+
 constexpr const char* DecorationManager = "zxdg_decoration_manager_v1";
 constexpr const char* GnomeShell = "gtk_shell1";
-
-void PutWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &word, 4);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-std::uint32_t WordAt(const std::vector<std::uint8_t>& in, std::size_t at) {
-    std::uint32_t word;
-    std::memcpy(&word, in.data() + at, 4);
-    return word;
-}
 
 }  // namespace
 
