@@ -789,15 +789,12 @@ def paste_japanese(c, s, p):
             "メメメメ and ロロロロ pasted into the time box look different")
 
 
-class Stranger:
-    """A listening Unix socket where a display server would be, that takes
-    every connection and then sends `greeting` (nothing: it never answers)
-    and holds the connection open until closed."""
+class Listener:
+    """A listening Unix socket at `path`, served on a thread of its own until
+    closed: each connection it takes goes to `take`."""
 
-    def __init__(self, path, greeting=b""):
+    def __init__(self, path):
         self.path = path
-        self.greeting = greeting
-        self.held = []
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.bind(path)
         self.sock.listen(8)
@@ -812,18 +809,38 @@ class Stranger:
                 conn, _ = self.sock.accept()
             except (socket.timeout, OSError):
                 continue
-            self.held.append(conn)
-            try:
-                conn.sendall(self.greeting)
-            except OSError:
-                pass
+            self.take(conn)
+
+    def take(self, conn):
+        conn.close()
 
     def close(self):
         self.running = False
         self.thread.join()
+        self.sock.close()
+
+
+class Stranger(Listener):
+    """Where a display server would be: takes every connection and then
+    sends `greeting` (nothing: it never answers) and holds the connection
+    open until closed."""
+
+    def __init__(self, path, greeting=b""):
+        self.greeting = greeting
+        self.held = []
+        super().__init__(path)
+
+    def take(self, conn):
+        self.held.append(conn)
+        try:
+            conn.sendall(self.greeting)
+        except OSError:
+            pass
+
+    def close(self):
+        super().close()
         for conn in self.held:
             conn.close()
-        self.sock.close()
         try:
             os.unlink(self.path)
         except OSError:
@@ -1239,34 +1256,17 @@ def strace_works():
     return r.returncode == 0
 
 
-class FakeBus:
-    """A listening socket where a session bus would be; it counts the
-    connections made to it and closes each at once."""
+class FakeBus(Listener):
+    """Where a session bus would be; it counts the connections made to it
+    and closes each at once."""
 
     def __init__(self, path):
-        self.path = path
         self.connections = 0
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.bind(path)
-        self.sock.listen(8)
-        self.sock.settimeout(0.1)
-        self.running = True
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
+        super().__init__(path)
 
-    def _serve(self):
-        while self.running:
-            try:
-                conn, _ = self.sock.accept()
-            except (socket.timeout, OSError):
-                continue
-            self.connections += 1
-            conn.close()
-
-    def close(self):
-        self.running = False
-        self.thread.join()
-        self.sock.close()
+    def take(self, conn):
+        self.connections += 1
+        conn.close()
 
 
 @timeout(240)

@@ -26,6 +26,16 @@ LEVEL0 = "391x520"
 LEVEL1 = "704x586"
 
 
+def ended(prog, seconds):
+    """What `prog` printed (out, err) once it has ended, killed after
+    `seconds` if it has not."""
+    try:
+        return prog.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        prog.kill()
+        return prog.communicate()
+
+
 def at_size(size):
     return lambda r: r["maximized"] == "0" and r["outer"] == size
 
@@ -106,11 +116,7 @@ def program_run(program, weston):
                                                       "_dri.so", "libglapi"))})
         check(not drivers, "no EGL driver is loaded (%s)" % ", ".join(drivers))
     prog.terminate()   # a logout's SIGTERM closes the window the ordinary way
-    try:
-        out, err = prog.communicate(timeout=10)
-    except subprocess.TimeoutExpired:
-        prog.kill()
-        out, err = prog.communicate()
+    out, err = ended(prog, 10)
     check(prog.returncode == 0, "mekkoro ends with status 0 on close (got %s)" % prog.returncode)
     check(out == "" and err == "", "mekkoro prints nothing (%r %r)" % (out[-200:], err[-300:]))
 
@@ -142,11 +148,7 @@ def compositor_dies(program):
             time.sleep(0.1)
         time.sleep(1.5)
         weston.close()
-        try:
-            out, err = prog.communicate(timeout=15)
-        except subprocess.TimeoutExpired:
-            prog.kill()
-            out, err = prog.communicate()
+        out, err = ended(prog, 15)
         lines = [l for l in err.splitlines() if l.strip()]
         check(prog.returncode == 1, "with weston gone: status 1 (got %s)" % prog.returncode)
         check(len(lines) == 1 and lines[0].startswith("mekkoro: ")
@@ -180,11 +182,7 @@ def compositor_stalls(program):
         check(prog.poll() is None, "through 15 s of weston stopped: still running (status %s)"
               % prog.returncode)
         prog.terminate()
-        try:
-            out, err = prog.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            prog.kill()
-            out, err = prog.communicate()
+        out, err = ended(prog, 10)
         check(prog.returncode == 0 and out == "" and err == "",
               "after the stall: status 0 on close, nothing printed (%s, %r)"
               % (prog.returncode, err[-300:]))
@@ -214,11 +212,7 @@ def hostile_setups(program):
             running = prog.poll() is None
             if running:
                 prog.terminate()
-            try:
-                out, err = prog.communicate(timeout=15)
-            except subprocess.TimeoutExpired:
-                prog.kill()
-                out, err = prog.communicate()
+            out, err = ended(prog, 15)
             lines = [l for l in err.splitlines() if l.strip()]
             if running:
                 check(prog.returncode == 0 and not lines,
