@@ -93,8 +93,14 @@ class Session:
 class Weston(Session):
     server = "weston"
 
+    def __init__(self, scale=1):
+        super().__init__()
+        self.scale = scale
+
     def _start(self):
-        self.w = wlharness.WestonSession(width=WIDTH, height=HEIGHT, pictures=True)
+        # The output keeps its size in surface pixels at any scale.
+        self.w = wlharness.WestonSession(width=WIDTH * self.scale, height=HEIGHT * self.scale,
+                                         pictures=True, scale=self.scale)
         self.w.__enter__()
         self.env = self.w.env
 

@@ -360,6 +360,93 @@ def wayland_beside_x(build, seconds, rounds, names=("weston",), shots=None):
                ratio(w["server"], q["server"])))
 
 
+# A line of WAYLAND_DEBUG's: "[  1234.567] ", then " -> " for a request
+# sent, then interface@id.message(...).
+DEBUG_LINE = re.compile(r"^\[\s*([0-9.]+)\]\s+(?:\{[^}]*\}\s+)?(-> )?([a-z_0-9]+)@[0-9]+\.([a-z_0-9]+)\(")
+
+
+def messages(program, session, seconds):
+    """What the program sends and what comes back, per second, over
+    `seconds` from 3 s after its start: {"-> wl_surface.attach": n, ...}."""
+    with tempfile.TemporaryFile("w+") as log:
+        proc = subprocess.Popen([program], env=dict(session.env, WAYLAND_DEBUG="1"),
+                                stdout=subprocess.DEVNULL, stderr=log, preexec_fn=session.preexec,
+                                cwd="/")
+        try:
+            time.sleep(3 + seconds)
+        finally:
+            stop(proc)
+        log.seek(0)
+        stamps, counts = [], {}
+        for line in log:
+            m = DEBUG_LINE.match(line)
+            if m:
+                stamps.append((float(m.group(1)), ("-> " if m.group(2) else "") + m.group(3) + "." + m.group(4)))
+    if not stamps:
+        return {}
+    start = stamps[0][0] + 3000.0
+    end = start + seconds * 1000.0
+    for at, name in stamps:
+        if start <= at < end:
+            counts[name] = counts.get(name, 0) + 1
+    return {name: n / seconds for name, n in counts.items()}
+
+
+def wayland_scale(build, seconds, rounds, before=None):
+    """The program at output scale 1 and 2: under weston with the stage as
+    its own surfaces, and on X (Xvfb with openbox, QT_SCALE_FACTOR for the
+    same scale) in the same rounds; CPU, wake-ups and the display server's
+    CPU, medians. Then, from a run with WAYLAND_DEBUG, the messages per
+    second that differ most between the scales: what comes back to wake
+    the program. With --before, that build's program beside this one."""
+    say("\n== Output scale 1 and 2: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
+    why = compositors.missing("weston")
+    if why:
+        say("not measured: %s" % why)
+        return
+    builds = [("now", os.path.join(build, "ui", "qt", "mekkoro"))]
+    if before:
+        builds.insert(0, ("before", os.path.join(before, "ui", "qt", "mekkoro")))
+    runs = {}
+    for _ in range(rounds):
+        for scale in (1, 2):
+            with xh.XSession() as s:
+                p = s.start([builds[-1][1]], env_extra={"QT_SCALE_FACTOR": str(scale)})
+                time.sleep(3)
+                runs.setdefault("X11 x%d" % scale, []).append(watch(p.pid, [s.xvfb.pid], seconds))
+                p.stop()
+            for label, program in builds:
+                with compositors.Weston(scale) as session:
+                    runs.setdefault("weston x%d %s" % (scale, label), []).append(
+                        run_on(session, program, {}, seconds))
+    say("%-18s %8s %12s %11s" % ("", "CPU %", "wake-ups/min", "server CPU %"))
+    medians = {}
+    for name, samples in runs.items():
+        m = {k: statistics.median(r[k] for r in samples) for k in ("cpu", "wakeups", "server")}
+        medians[name] = m
+        say("%-18s %8.3f %12.0f %11.3f" % (name, m["cpu"], m["wakeups"], m["server"]))
+        for key, label in (("cpu", "CPU %"), ("wakeups", "wake-ups/min"), ("server", "server CPU %")):
+            figures["%s %s" % (name, label)] = m[key]
+    ratio = lambda a, b: a / b if b else float("inf")
+    for scale in (1, 2):
+        x = medians["X11 x%d" % scale]
+        for label, _ in builds:
+            w = medians["weston x%d %s" % (scale, label)]
+            say("scale %d, %-6s weston / X11: CPU x%.2f, wake-ups x%.2f"
+                % (scale, label, ratio(w["cpu"], x["cpu"]), ratio(w["wakeups"], x["wakeups"])))
+    say("messages per second under weston (WAYLAND_DEBUG, %.0f s; -> a request sent):" % seconds)
+    counted = {}
+    for scale in (1, 2):
+        for label, program in builds:
+            with compositors.Weston(scale) as session:
+                counted["x%d %s" % (scale, label)] = messages(program, session, seconds)
+    names = sorted({n for c in counted.values() for n in c},
+                   key=lambda n: -max(c.get(n, 0) for c in counted.values()))
+    say("%-34s" % "" + "".join("%12s" % k for k in counted))
+    for name in names[:12]:
+        say("%-34s" % name + "".join("%12.1f" % c.get(name, 0) for c in counted.values()))
+
+
 def wayland_floor(build, seconds, rounds):
     """What weston (headless, pixman) spends on the same work with no
     toolkit: the floor client moving an opaque box on a subsurface of its
@@ -644,7 +731,7 @@ def main():
     parser.add_argument("--compositors", default="weston",
                         help="Wayland beside X under these, comma-separated: %s" % ",".join(compositors.NAMES))
     parser.add_argument("--shots", help="a folder for a picture of the window under each compositor")
-    parser.add_argument("--only", help="run just this part (wayland, wayland-floor, web)")
+    parser.add_argument("--only", help="run just this part (wayland, wayland-floor, wayland-scale, web)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     before = os.path.abspath(args.before) if args.before else None
@@ -655,6 +742,9 @@ def main():
     machine()
     if args.only == "wayland":
         wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
+        return
+    if args.only == "wayland-scale":
+        wayland_scale(build, args.wayland_seconds, args.wayland_rounds, before)
         return
     if args.only == "wayland-floor":
         wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
@@ -668,6 +758,7 @@ def main():
     side_by_side(build, args.side_seconds, before)
     wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
     wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
+    wayland_scale(build, args.wayland_seconds, args.wayland_rounds, before)
     memory(build)
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)

@@ -411,5 +411,39 @@ TEST_F(HighDpiPicture, WindowShowsWhatAFullRepaintDraws) {
     EXPECT_EQ(shown.pixel(int(ratio * 340), int(ratio * (60 + 181.5)) - 2), Black) << "above the beam";
 }
 
+// At ratio 2 a box whose place is a half pixel lies between two device
+// pixels of the compositor's scale. It still shows exactly what a full
+// repaint draws, and where the compositor cuts the frames it is cut from
+// them, not composed into a buffer answered by a release each tick,
+// unless the black the cut takes in beside it would cover the beam.
+TEST_F(HighDpiPicture, BoxOnAHalfPixelShowsWhatAFullRepaintDraws) {
+    if (ratio != 2.0) GTEST_SKIP() << "half pixels of a scale-2 output";
+    const char* composes = std::getenv("MEKKORO_STAGE_COMPOSES");
+    const bool cuts = composes == nullptr || *composes == '\0';
+    struct Case {
+        double Left, Top;
+        bool BeamBeside;  // starting on the device pixel right of the box
+    };
+    for (const Case& c : {Case{20.5, 30, false}, Case{20, 30.5, false}, Case{20.5, 30.5, false},
+                          Case{100.5, 60.5, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.Left << "," << c.Top);
+        Stage stage = StageWith(c.Left, c.Top, 6);
+        if (c.BeamBeside) stage.Cannon2 = {c.Left + 230, c.Top + 100, 28000, 40, true};
+        ShowStage(stage);
+        const QImage shown = Picture();
+        if (qt::WaylandStage* own = window->CompositorStage(); own != nullptr && cuts) {
+            EXPECT_EQ(own->Composed(), c.BeamBeside);
+        }
+        const QPoint at = (QPointF(c.Left, c.Top) * ratio).toPoint();
+        EXPECT_EQ(shown.copy(QRect(at, QSize(460, 700))), FrameImage(6, qt::FrameSet::Double));
+        if (c.BeamBeside) {
+            EXPECT_EQ(shown.pixel(at.x() + 460, at.y() + 260), BeamBorder());
+        }
+        if (StageOfOurOwn()) {
+            EXPECT_EQ(shown, FullRepaint());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mekkoro::testing

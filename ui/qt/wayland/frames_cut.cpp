@@ -29,16 +29,12 @@ void FramesCut::SetScale(int scale) {
     glows_.clear();
 }
 
-QRect FramesCut::InSurface(const QRect& r) const {
-    return QRect(r.x() / scale_, r.y() / scale_, r.width() / scale_, r.height() / scale_);
-}
-
 void FramesCut::AttachWholeSlots(int shown, FrameStore& store) {
     const QSize slot = store.SlotSize();
     if (size_ == slot) return;
     for (int f = 0; f < design::FrameCount; ++f) {
         StageSurface& frame = At(f);
-        wl_surface_attach(frame.Surface(), store.FrameBuffer(f, slot), 0, 0);
+        wl_surface_attach(frame.Surface(), store.SlotBuffer(f), 0, 0);
         wl_surface_damage_buffer(frame.Surface(), 0, 0, slot.width(), slot.height());
         frame.At = QPoint(INT_MIN, INT_MIN);
         frame.Cut = QRect();
@@ -63,9 +59,8 @@ void FramesCut::Move(StageSurface& surface, QPoint at, const QRect& cut, bool ra
     }
     if (surface.Cut != cut || raised) {
         surface.Cut = cut;
-        const QRect shown = InSurface(cut);
-        surface.CutTo(shown);
-        wl_surface_damage(surface.Surface(), 0, 0, shown.width(), shown.height());
+        surface.CutTo(cut, scale_);
+        wl_surface_damage(surface.Surface(), 0, 0, cut.width() / scale_, cut.height() / scale_);
         wl_surface_commit(surface.Surface());
     }
 }
@@ -83,7 +78,7 @@ GlowSurface* FramesCut::GlowFor(const QRect& oval) {
     return glows_.back().get();
 }
 
-void FramesCut::Show(int k, const QRect& box, const QRect& visible, GlowSurface* glow,
+void FramesCut::Show(int k, const QRect& box, const QRect& cut, GlowSurface* glow,
                      const QRect& oval, const QRect& glowShown, FrameStore& store) {
     AttachWholeSlots(k, store);
     const bool raised = k != shown_;
@@ -92,7 +87,8 @@ void FramesCut::Show(int k, const QRect& box, const QRect& visible, GlowSurface*
         wl_subsurface_place_above(At(k).Subsurface(), ground_);
         shown_ = k;
     }
-    Move(At(k), visible.topLeft(), visible.translated(-box.topLeft()), raised);
+    // In the slot the frame lies Lead() in from its corner.
+    Move(At(k), cut.topLeft(), cut.translated(FrameStore::Lead(scale_) - box.topLeft()), raised);
     if (glow != nullptr) ShowGlow(*glow, oval, glowShown);
     else TuckGlow();
 }

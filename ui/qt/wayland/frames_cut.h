@@ -8,8 +8,10 @@
 // has surfaces of its own (GlowSurface), shown above the frame the same
 // way. Then a tick moves and cuts at most the frame it leaves and the one
 // it shows, and attaches nothing. The buffers are the whole slots, black
-// beyond the frame, so that a box a pixel larger where it is rounded still
-// fits. A surface is committed once per tick: weston checks a cut against
+// around the frame, so that a box a pixel larger where it is rounded still
+// fits, and a box on a fraction of a pixel of the compositor's scale is cut
+// from the whole pixel before it: what black the cut takes in lies on the
+// black ground. A surface is committed once per tick: weston checks a cut against
 // the buffer the surface shows, not one waiting for the ground's commit.
 
 #include <QColor>
@@ -44,9 +46,11 @@ public:
     // The glow's surface for an oval of this size, made when first asked
     // for; none where it cannot be had (or too many sizes are kept).
     GlowSurface* GlowFor(const QRect& oval);
-    // Frame k of a box at `box`, of which `visible` shows; then the glow
-    // (none: hidden) whose oval is `oval`, of which `glowShown` shows.
-    void Show(int k, const QRect& box, const QRect& visible, GlowSurface* glow, const QRect& oval,
+    // Frame k of a box at `box`, cut to `cut` (on whole pixels of the
+    // scale: where the box lies on a fraction of one, the cut takes in the
+    // black around the frame); then the glow (none: hidden) whose oval is
+    // `oval`, of which `glowShown` shows.
+    void Show(int k, const QRect& box, const QRect& cut, GlowSurface* glow, const QRect& oval,
               const QRect& glowShown, FrameStore& store);
     // Where the box is composed instead: the glow and the shown frame
     // beneath the ground.
@@ -54,7 +58,6 @@ public:
 
 private:
     StageSurface& At(int k) { return *surfaces_[static_cast<std::size_t>(k)]; }
-    QRect InSurface(const QRect& r) const;
     void AttachWholeSlots(int shown, FrameStore& store);
     // Beneath the ground, cut to one pixel at its corner.
     void Tuck(StageSurface& surface);

@@ -30,14 +30,16 @@ StageSurface::~StageSurface() {
     wl_surface_destroy(surface_);
 }
 
-void StageSurface::CutTo(const QRect& source) {
+void StageSurface::CutTo(const QRect& source, int scale) {
 #ifdef MEKKORO_HAVE_VIEWPORTER
     if (viewport_ == nullptr) return;
-    wp_viewport_set_source(viewport_, wl_fixed_from_int(source.x()), wl_fixed_from_int(source.y()),
-                           wl_fixed_from_int(source.width()), wl_fixed_from_int(source.height()));
-    wp_viewport_set_destination(viewport_, source.width(), source.height());
+    const auto fixed = [scale](int pixels) { return static_cast<wl_fixed_t>(pixels * 256 / scale); };
+    wp_viewport_set_source(viewport_, fixed(source.x()), fixed(source.y()), fixed(source.width()),
+                           fixed(source.height()));
+    wp_viewport_set_destination(viewport_, source.width() / scale, source.height() / scale);
 #else
     (void)source;
+    (void)scale;
 #endif
 }
 

@@ -17,6 +17,10 @@ namespace mekkoro::qt {
 
 class CompositorGlobals;
 
+// Whether `pixels` of a buffer at `scale` lie on a step of wl_fixed (1/256
+// of a surface pixel): halves and quarters do, thirds do not.
+inline bool FixedExactly(int pixels, int scale) { return pixels * 256 % scale == 0; }
+
 class StageSurface {
 public:
     // Takes no input: clicks and keys stay the window's.
@@ -28,8 +32,10 @@ public:
     wl_surface* Surface() const { return surface_; }
     wl_subsurface* Subsurface() const { return subsurface_; }
     bool HasViewport() const { return viewport_ != nullptr; }
-    // Shows `source` of the buffer, in surface coordinates, unscaled.
-    void CutTo(const QRect& source);
+    // Shows `source` of the buffer, in its pixels, unscaled, at buffer
+    // scale `scale`: its size whole pixels of the scale, its place any
+    // that the protocol's fixed point holds exactly (FixedExactly).
+    void CutTo(const QRect& source, int scale);
 
     // Where it stands on its parent, and the part of its buffer it shows,
     // in device pixels, as last sent.

@@ -107,18 +107,20 @@ public:
         globals_->DispatchPending();
         // Frames the compositor may be showing are never drawn over: a
         // second set gets a pool of its own.
-        if ((store_.Uploaded() || sprite + FrameStore::Margin(scale_) != store_.SlotSize()) &&
+        if ((store_.Uploaded() || sprite != store_.SpriteSize()) &&
             !MakeFrameStore(sprite))
             return;
+        QSize pictures(0, 0);
         for (std::size_t k = 0; k < images.size(); ++k) {
             const QImage frame = images[k].convertToFormat(QImage::Format_RGB32);
-            QImage slot = store_.Slot(static_cast<int>(k));
-            slot.fill(Qt::black);
+            store_.Slot(static_cast<int>(k)).fill(Qt::black);
+            QImage into = store_.Frame(static_cast<int>(k));
             const int rows = std::min(frame.height(), sprite.height());
             const int bytes = std::min(frame.width(), sprite.width()) * 4;
-            for (int y = 0; y < rows; ++y) std::memcpy(slot.scanLine(y), frame.constScanLine(y), bytes);
+            for (int y = 0; y < rows; ++y) std::memcpy(into.scanLine(y), frame.constScanLine(y), bytes);
+            pictures = pictures.expandedTo(QSize(bytes / 4, rows));
         }
-        store_.SetUploaded();
+        store_.SetUploaded(pictures);
         spriteDirty_ = true;
         SendChanges();
     }
@@ -219,6 +221,8 @@ public:
         }
     }
 
+    bool Composed() const override { return composedShown_; }
+
 private:
     // The device scene as the surfaces show it; empty rectangles are
     // hidden shapes. It is compared here by surface, not by repaint
@@ -279,7 +283,7 @@ private:
     // A composed picture: the sprite box rounded out to whole pixels of
     // the compositor's scale, wherever it starts.
     QSize ComposedSize() const {
-        const QSize sprite = store_.SlotSize() - FrameStore::Margin(scale_);
+        const QSize sprite = store_.SpriteSize();
         return QSize(UpToStep(sprite.width() + scale_ - 1, scale_),
                      UpToStep(sprite.height() + scale_ - 1, scale_));
     }
@@ -307,24 +311,43 @@ private:
     }
 
     // How the sprite box of `scene` is shown, `visible` being the part of
-    // it in the client area and `glowShown` what shows of the glow,
-    // rounded out to the compositor's scale. The frames go as they are
-    // wherever the box lies on whole pixels of that scale: cut by
-    // viewports where the compositor has them, else only where the box
-    // lies wholly inside the client area with no glow over it. Anywhere
-    // else the box is composed.
-    SpriteWay WayFor(const SurfaceScene& scene, const QRect& visible, const QRect& glowShown) const {
-        const QSize slot = store_.SlotSize();
-        const bool asTheyAre = !reference_ && Framed(scene) && Aligned(scene.Sprite) &&
-                               scene.Sprite.width() <= slot.width() &&
-                               scene.Sprite.height() <= slot.height();
-        if (!asTheyAre) return SpriteWay::Composed;
-        if (!Cuts())
-            return visible == scene.Sprite && scene.Glow.isEmpty() ? SpriteWay::FramesWhole
-                                                                    : SpriteWay::Composed;
-        return !visible.isEmpty() && Aligned(visible) && (glowShown.isEmpty() || Aligned(glowShown))
-                   ? SpriteWay::FramesCut
-                   : SpriteWay::Composed;
+    // it in the client area, `cut` that rounded out to whole pixels of the
+    // compositor's scale and `glowShown` what shows of the glow, rounded
+    // out the same way. Without viewports the frames go as they are only
+    // where the box lies on whole pixels of that scale, wholly inside the
+    // client area with no glow over it. With them a frame is cut to `cut`
+    // wherever the cut shows nothing of the box beyond `visible`, nothing
+    // of the frame's slot beyond its black but where the ground is black,
+    // and starts where the viewport's fixed point can say exactly (on
+    // halves of a pixel at scale 2, so that a box between two of its
+    // pixels is no reason to compose). Anywhere else the box is composed.
+    SpriteWay WayFor(const SurfaceScene& scene, const QRect& visible, const QRect& cut,
+                     const QRect& glowShown) const {
+        if (reference_ || !Framed(scene)) return SpriteWay::Composed;
+        const QSize room = store_.FrameRoom();
+        if (!Cuts()) {
+            const bool whole = Aligned(scene.Sprite) && visible == scene.Sprite &&
+                               scene.Glow.isEmpty() && scene.Sprite.width() <= room.width() &&
+                               scene.Sprite.height() <= room.height();
+            return whole ? SpriteWay::FramesWhole : SpriteWay::Composed;
+        }
+        if (visible.isEmpty() || (cut & scene.Sprite) != visible ||
+            !QRect(QPoint(0, 0), grounds_.Size()).contains(cut))
+            return SpriteWay::Composed;
+        const QRect source = cut.translated(FrameStore::Lead(scale_) - scene.Sprite.topLeft());
+        if (!QRect(QPoint(0, 0), store_.SlotSize()).contains(source) ||
+            !FixedExactly(source.x(), scale_) || !FixedExactly(source.y(), scale_))
+            return SpriteWay::Composed;
+        if (cut != visible) {
+            // A box rounded a pixel smaller than the frames leaves a frame's
+            // edge beyond it, which must not show; nor may the slot's black
+            // over the beam.
+            const QRect frames(scene.Sprite.topLeft(), store_.PictureSize());
+            if (!(QRegion(cut & frames) - QRegion(scene.Sprite)).isEmpty() ||
+                (QRegion(cut) - QRegion(visible)).intersects(scene.Border))
+                return SpriteWay::Composed;
+        }
+        return glowShown.isEmpty() || Aligned(glowShown) ? SpriteWay::FramesCut : SpriteWay::Composed;
     }
 
     // The ground's picture: black and the beam.
@@ -352,7 +375,7 @@ private:
         painter.setClipRect(box);
         // The frame's slot is black beyond the frame's picture.
         if (Framed(scene)) {
-            painter.drawImage(box.topLeft(), store_.Slot(scene.Frame),
+            painter.drawImage(box.topLeft(), store_.Frame(scene.Frame),
                               box.translated(-scene.Sprite.topLeft()));
         } else {
             painter.fillRect(box, Qt::black);
@@ -380,7 +403,8 @@ private:
         // but no further than the box and the area, which are aligned
         // wherever the frames are cut.
         const QRect glowShown = RoundedOut(scene.Glow & area) & scene.Sprite & area;
-        SpriteWay way = WayFor(scene, visible, glowShown);
+        const QRect cut = RoundedOut(visible);
+        SpriteWay way = WayFor(scene, visible, cut, glowShown);
         const bool spriteChanged = spriteDirty_ || scene.Sprite != shown_.Sprite ||
                                    scene.Picture != shown_.Picture || scene.Frame != shown_.Frame ||
                                    scene.Oval != shown_.Oval || scene.Glow != shown_.Glow;
@@ -429,9 +453,10 @@ private:
         }
 
         if (spriteChanged) {
+            composedShown_ = way == SpriteWay::Composed;
             switch (way) {
                 case SpriteWay::FramesCut:
-                    cut_->Show(scene.Frame, scene.Sprite, visible, glow, scene.Oval, glowShown, store_);
+                    cut_->Show(scene.Frame, scene.Sprite, cut, glow, scene.Oval, glowShown, store_);
                     composed_->Unmap();
                     break;
                 case SpriteWay::FramesWhole:
@@ -479,6 +504,7 @@ private:
     std::unique_ptr<FramesMovedWhole> whole_;
     std::array<std::unique_ptr<ClockBoxSurface>, 2> boxes_;
     bool reference_ = false;  // composed whole, until the next Show or Resize
+    bool composedShown_ = false;
     int scale_ = 1;
     QPoint origin_{-1, -1};
     QSize size_;

@@ -21,10 +21,13 @@
 // the ground damaged where the box was and is and committed once; no
 // buffer is attached, so nothing comes back. Where the beam changed the
 // ground's other buffer is painted and attached, and comes back with a
-// release. Without viewports the ten frames move together, one on top;
-// where the box leaves the client area, shows the glow or lies on half
-// pixels of the compositor's scale, it is composed into one of two
-// buffers of its own, attached each tick, each answered by a release.
+// release. A box on half pixels of the compositor's scale is cut from the
+// whole pixel before it, with the frame's black around it. Without
+// viewports the ten frames move together, one on top; where the box
+// leaves the client area, shows the glow or lies on a fraction of a pixel
+// of the compositor's scale (and with viewports, where a cut could not
+// show it exactly), it is composed into one of two buffers of its own,
+// attached each tick, each answered by a release.
 //
 // Why it does not paint what RepaintBetween names: it repaints no pixels
 // of the sprite box at all, but moves, cuts and restacks whole surfaces,
@@ -89,6 +92,9 @@ public:
     // For tests: waits until the compositor has dealt with every request
     // sent so far, Qt's included.
     virtual void Settle() = 0;
+    // For tests: whether the sprite box was last shown composed into a
+    // buffer of its own (each such tick is answered by a release).
+    virtual bool Composed() const = 0;
 };
 
 }  // namespace mekkoro::qt
