@@ -9,6 +9,7 @@
 #include "ui/qt/application_setup.h"
 #include "ui/qt/display_check.h"
 #include "ui/qt/font_configuration.h"
+#include "ui/qt/held_back_room.h"
 #include "ui/qt/messages.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/session_end.h"
@@ -20,6 +21,11 @@
 int main(int, char** argv) {
     // First, so that even the display check's thread gets a small stack.
     const bool spaceLimited = mekkoro::qt::FitThreadStacks();
+    mekkoro::qt::HeldBackRoom room(spaceLimited);
+    if (room.Needed() && !room.Held()) {
+        std::fprintf(stderr, "mekkoro: not enough memory\n");
+        return 1;
+    }
     if (const auto problem = mekkoro::qt::DisplayProblem()) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
@@ -51,6 +57,7 @@ int main(int, char** argv) {
     QApplication::setApplicationName(QStringLiteral("mekkoro"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mekkoro"));
 
+    room.Release();
     mekkoro::qt::QtFormWindow window;
     mekkoro::SeededRandom random;
     mekkoro::SystemLocalClock clock;

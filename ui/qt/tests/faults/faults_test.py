@@ -976,9 +976,10 @@ HOSTILE = [
      "window or line"),
 ] + [
     # Tighter still, down to where the window's icon and the X stage's
-    # pictures may be what memory runs out on.
+    # pictures may be what memory runs out on, and the font lookups of
+    # the window's first text layout (88 and 89 MB).
     ("a %d MB address space" % mb, "1280x1024x24", ["prlimit", "--as=%d" % (mb << 20)], {},
-     None, "window or line") for mb in (92, 95, 98)
+     None, "window or line") for mb in (88, 89, 92, 95, 98)
 ] + [
     ("a key flood into the date box", "1280x1024x24", [], {}, flood_keys, 1),
     ("Japanese in the time box", "1280x1024x24", [], {}, paste_japanese, 1),
