@@ -1,0 +1,64 @@
+#pragma once
+
+// Keeps the window within its output's usable area under KWin. A Wayland
+// client cannot place its toplevel through xdg-shell, and KWin leaves a
+// window that grows itself where its top-left corner was, so a window grown
+// past the output's edge stays cut off there. KWin offers every client
+// KDE's own shell protocol (org_kde_plasma_shell), whose surface takes a
+// position for the window's frame; with it a grown window that would leave
+// the area is put where KWin places a new window, the area's centre.
+//
+// Wayland tells a client nothing of where its window is, nor how large the
+// compositor's frame around it is. The window is taken to be where KWin
+// placed it when it was first shown (centred), or where it was last put
+// from here; a move by the user is not seen, and the frame is reckoned as
+// Qt sees it (none where KWin draws it).
+//
+// Nothing is done where the compositor offers no such global, or where the
+// program is built without the protocol's code.
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+class QWindow;
+
+namespace mekkoro::qt {
+
+class KwinPlacement {
+public:
+    // Once the window is shown; nothing where the program is built without
+    // the protocol or Qt is not on Wayland. Whether the compositor offers
+    // the global is learnt from its answer, without waiting for it.
+    static std::unique_ptr<KwinPlacement> Connect(QWindow& window);
+    ~KwinPlacement();
+    KwinPlacement(const KwinPlacement&) = delete;
+    KwinPlacement& operator=(const KwinPlacement&) = delete;
+
+    // After a size given to the window: once both of a level's sizes are
+    // given, a window that would then leave the area is centred in it.
+    void KeepWithin();
+
+    struct Protocol;
+
+private:
+    KwinPlacement(QWindow& window, std::unique_ptr<Protocol> protocol);
+    void Place();
+    // The window's outer size as the compositor counts it.
+    QSize OuterSize() const;
+
+    QWindow* window_;
+    // Ends the checks still to come along with this object.
+    QObject context_;
+    std::unique_ptr<Protocol> protocol_;
+    // The size the window was first shown at, until its place is first
+    // reckoned.
+    QSize shownSize_;
+    std::optional<QPoint> place_;
+    bool pending_ = false;
+};
+
+}  // namespace mekkoro::qt
