@@ -52,7 +52,7 @@ void WindowSizing::WatchState() {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
         if (onWayland_) sway_ = SwayPlacement::Connect(*window_->windowHandle());
-        // KWin's shell global is offered only by KWin; without it nothing is done.
+        // Elsewhere KWin's way, which does nothing where KWin's shell global is not offered.
         if (onWayland_ && !sway_) kwin_ = KwinPlacement::Connect(*window_->windowHandle());
     }
 }

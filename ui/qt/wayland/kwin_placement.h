@@ -51,9 +51,10 @@ private:
     QSize OuterSize() const;
 
     QWindow* window_;
-    // Ends the checks still to come along with this object.
-    QObject context_;
     std::unique_ptr<Protocol> protocol_;
+    // Ends the checks still to come, and the watch on the window's
+    // surface, before the protocol's objects go.
+    QObject context_;
     // The size the window was first shown at, until its place is first
     // reckoned.
     QSize shownSize_;
