@@ -14,13 +14,11 @@
 #include <qpa/qplatformwindow.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "plasma-shell-client-protocol.h"
-#include "ui/qt/wayland/sway_tree.h"
 #endif
 
 namespace mekkoro::qt {
@@ -95,13 +93,6 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener RegistryListener = {Global, GlobalRemoved};
 
-// Where KWin places a new window of `size`: centred in the area, and one
-// larger than the area on its top and left edges.
-QPoint CentredIn(QSize size, const QRect& area) {
-    return {area.x() + std::max(0, (area.width() - size.width()) / 2),
-            area.y() + std::max(0, (area.height() - size.height()) / 2)};
-}
-
 // The window's output's usable area, in the compositor's coordinates.
 QRect AreaOf(const QWindow& window) {
     const QScreen* screen = window.screen();
@@ -132,7 +123,7 @@ std::unique_ptr<KwinPlacement> KwinPlacement::Connect(QWindow& window) {
 }
 
 KwinPlacement::KwinPlacement(QWindow& window, std::unique_ptr<Protocol> protocol)
-    : window_(&window), protocol_(std::move(protocol)), shownSize_(OuterSize()) {
+    : window_(&window), protocol_(std::move(protocol)), place_(OuterSize()) {
     window.installEventFilter(new SurfaceWatch(&context_, *protocol_));
 }
 
@@ -161,8 +152,7 @@ void KwinPlacement::Place() {
         return;
     const QRect area = AreaOf(*window_);
     if (area.isEmpty()) return;
-    if (!place_) place_ = CentredIn(shownSize_, area);
-    const std::optional<QPoint> to = PlaceWithin(*place_, OuterSize(), area);
+    const std::optional<QPoint> to = place_.Wanted(OuterSize(), area);
     if (!to) return;
     auto* surface = static_cast<wl_surface*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window_));
@@ -177,7 +167,7 @@ void KwinPlacement::Place() {
     }
     org_kde_plasma_surface_set_position(protocol_->Surface, to->x(), to->y());
     wl_display_flush(protocol_->Display);
-    place_ = to;
+    place_.MovedTo(*to);
 }
 
 #else

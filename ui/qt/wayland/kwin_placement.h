@@ -8,21 +8,21 @@
 // position for the window's frame; with it a grown window that would leave
 // the area is put where KWin places a new window, the area's centre.
 //
-// Wayland tells a client nothing of where its window is, nor how large the
-// compositor's frame around it is. The window is taken to be where KWin
-// placed it when it was first shown (centred), or where it was last put
-// from here; a move by the user is not seen, and the frame is reckoned as
-// Qt sees it (none where KWin draws it).
+// Wayland tells a client nothing of where its window is (KwinReckonedPlace
+// says where it is taken to be), nor how large the compositor's frame
+// around it is: the frame is reckoned as Qt sees it, none where KWin draws
+// it, so the window goes as much lower and further right than KWin's own
+// centre as half KWin's frame.
 //
 // Nothing is done where the compositor offers no such global, or where the
 // program is built without the protocol's code.
 
 #include <QObject>
-#include <QPoint>
 #include <QSize>
 
 #include <memory>
-#include <optional>
+
+#include "ui/qt/wayland/kwin_reckoned_place.h"
 
 class QWindow;
 
@@ -55,10 +55,7 @@ private:
     // Ends the checks still to come, and the watch on the window's
     // surface, before the protocol's objects go.
     QObject context_;
-    // The size the window was first shown at, until its place is first
-    // reckoned.
-    QSize shownSize_;
-    std::optional<QPoint> place_;
+    KwinReckonedPlace place_;
     bool pending_ = false;
 };
 
