@@ -29,6 +29,9 @@ KEPT = [
      "level 1, the maximised level, level 1 again, then level 0"),
     ((1024, 768), [["click mnu_Bigger", "click mnu_Bigger"], ["click mnu_Smaller"]], True,
      "the maximised level straight from the start place, then level 1"),
+    ((1024, 768), [["click mnu_Bigger"], ["usermax"], ["userrestore"], ["click mnu_Smaller"],
+                   ["click mnu_Bigger"]], True,
+     "level 1, maximised and restored by the title bar, then level 0 and level 1"),
     ((1280, 800), [["click mnu_Bigger"], ["click mnu_Smaller"]], False,
      "level 1 where it fits, then level 0: left where they are"),
 ]
@@ -92,7 +95,7 @@ def kept_on_output(probe, kwin, steps, may_move, what):
         return
     for n, commands in enumerate(steps, 1):
         for command in commands:
-            probe.command(command, "clicked")
+            probe.command(command, "clicked" if command.startswith("click") else "done")
         end = time.monotonic() + 10
         while True:
             time.sleep(0.3)
