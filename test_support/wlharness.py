@@ -1,6 +1,7 @@
 """A private Wayland compositor for the scripts that drive the real window:
-weston with its headless back end in a runtime folder of its own, stopped
-by its process id. Python standard library only."""
+weston with its headless back end in a runtime folder of its own, sway
+headless, or kwin_wayland shown on an Xvfb of its own, each stopped by its
+process id. Python standard library only."""
 
 import contextlib
 import json
@@ -8,6 +9,7 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -270,3 +272,151 @@ class SwaySession:
     said = WestonSession.said
     alive = WestonSession.alive
     close = WestonSession.close
+
+
+class KwinSession:
+    """kwin_wayland for the life of a with-block, its one output of
+    width x height shown in a window on an Xvfb of the same size, under a
+    D-Bus session of its own (dbus-run-session), through which KWin's own
+    scripts report where its windows are. `env` reaches it."""
+
+    # KWin's scripts print to its log, with this in front.
+    MARK = "mekkoro-window"
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self.tmp = tempfile.TemporaryDirectory(prefix="mekkoro-kwin-")
+        self.xvfb = None
+        self.proc = None
+        self.main = None
+        self.log = None
+        self.env = None
+        self.asked = 0
+
+    __enter__ = xharness.XSession.__enter__
+    __exit__ = xharness.XSession.__exit__
+
+    def _start(self):
+        self.xvfb, self.display = xharness.start_xvfb("%dx%dx24" % (self.width, self.height))
+        runtime = os.path.join(self.tmp.name, "runtime")
+        os.makedirs(runtime, 0o700)
+        self.env = dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=self.tmp.name,
+                        XDG_RUNTIME_DIR=runtime, LANG=os.environ.get("LANG", "C.UTF-8"))
+        # The packaged binary carries a file capability, which a container
+        # refuses to exec; a plain copy carries none.
+        kwin = os.path.join(self.tmp.name, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), kwin)
+        os.chmod(kwin, 0o755)
+        self.bus_file = os.path.join(self.tmp.name, "bus")
+        self.log = open(os.path.join(self.tmp.name, "kwin.log"), "w+")
+        # Its OpenGL compositing needs what Mesa's software driver on Xvfb
+        # lacks; it then paints with QPainter anyway, and asking for that
+        # makes each run the same.
+        self.proc = subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c",
+             'echo "$DBUS_SESSION_BUS_ADDRESS" > "$0"; exec "$@"', self.bus_file,
+             kwin, "--x11-display", self.display, "--socket", SOCKET,
+             "--width", str(self.width), "--height", str(self.height), "--no-lockscreen",
+             "--no-global-shortcuts", "--no-kactivities"],
+            env=dict(self.env, DISPLAY=self.display, KWIN_COMPOSE="Q",
+                     QT_LOGGING_RULES="kwin_scripting.debug=true"),
+            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        socket = os.path.join(runtime, SOCKET)
+        end = time.monotonic() + 30
+        while not os.path.exists(socket) or self.main is None:
+            found = [p for p in xharness.descendants(self.proc.pid) if _comm(p) == "kwin_wayland"]
+            self.main = found[0] if found else None
+            if self.proc.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("kwin_wayland did not start: %s" % self.said()[-600:])
+            time.sleep(0.05)
+        self.env.update(WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland")
+
+    def _bus(self, *args):
+        with open(self.bus_file) as f:
+            address = f.read().strip()
+        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"]
+                              + list(args), env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address),
+                              capture_output=True, text=True, timeout=20).stdout
+
+    def window(self, caption):
+        """KWin's own report of the window of that caption, each as (x, y,
+        width, height): its frame, KWin's title bar included; its own
+        surface; the usable area it is placed in. None while KWin has no
+        such window."""
+        self.asked += 1
+        name = "mekkoro%d" % self.asked
+        script = os.path.join(self.tmp.name, name + ".js")
+        with open(script, "w") as f:
+            f.write("""
+function box(r) { return [r.x, r.y, r.width, r.height].join(","); }
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+    var w = all[i];
+    if (w.caption != %s) continue;
+    print("%s %d " + box(w.frameGeometry) + " " + box(w.bufferGeometry) + " "
+          + box(workspace.clientArea(KWin.PlacementArea, w)));
+}
+print("%s %d end");
+""" % (json.dumps(caption), self.MARK, self.asked, self.MARK, self.asked))
+        loaded = re.search(r"int32 (-?\d+)", self._bus(
+            "/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + name))
+        if not loaded or int(loaded.group(1)) < 0:
+            raise RuntimeError("KWin did not load a script: %s" % self.said()[-600:])
+        self._bus("/%s" % loaded.group(1), "org.kde.kwin.Script.run")
+        mine = "%s %d " % (self.MARK, self.asked)
+        end = time.monotonic() + 10
+        try:
+            while True:
+                lines = [l.split(mine, 1)[1] for l in self.said().splitlines() if mine in l]
+                if "end" in lines:
+                    break
+                if time.monotonic() > end:
+                    raise RuntimeError("KWin's script did not report: %s" % self.said()[-600:])
+                time.sleep(0.05)
+        finally:
+            self._bus("/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:" + name)
+        found = [l for l in lines if l != "end"]
+        if not found:
+            return None
+        return tuple(tuple(int(float(v)) for v in part.split(",")) for part in found[0].split())
+
+    def shot(self):
+        """The output's picture, from the window KWin shows it in."""
+        return xharness.screenshot(type("X", (), {"env": dict(self.env, DISPLAY=self.display)}))
+
+    said = WestonSession.said
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        if self.proc is not None and self.proc.poll() is None:
+            # KWin first, so that dbus-run-session ends its bus and itself;
+            # whatever is left after that by its id.
+            if self.main is not None:
+                try:
+                    os.kill(self.main, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+        xharness._kill(self.proc)
+        self.proc = None
+        xharness._kill(self.xvfb)
+        self.xvfb = None
+        if self.log is not None:
+            self.log.close()
+            self.log = None
+        if self.tmp is not None:
+            self.tmp.cleanup()
+            self.tmp = None
+
+
+def _comm(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""

@@ -52,6 +52,8 @@ void WindowSizing::WatchState() {
         stateWatch_ = new StateWatch(window_, [this] { OnStateReported(); });
         window_->windowHandle()->installEventFilter(stateWatch_);
         if (onWayland_) sway_ = SwayPlacement::Connect(*window_->windowHandle());
+        // Elsewhere KWin's way, which does nothing where KWin's shell global is not offered.
+        if (onWayland_ && !sway_) kwin_ = KwinPlacement::Connect(*window_->windowHandle());
     }
 }
 
@@ -183,11 +185,12 @@ void WindowSizing::ResizeOuter(std::optional<double> widthTwips,
 
 void WindowSizing::KeepWithinScreen() {
     // On X11 the window manager keeps a window that grows on the screen
-    // (openbox does). On Wayland only sway can be asked to: KWin leaves a
-    // grown window where it was, xdg-shell lets no client place its
-    // toplevel, and a re-map, which KWin would place anew, loses the
-    // stage's own surfaces.
+    // (openbox does). On Wayland xdg-shell lets no client place its
+    // toplevel, and sway and KWin leave a grown window where it was; each
+    // is asked in its own way (a re-map, which KWin would place anew,
+    // loses the stage's own surfaces).
     if (sway_) sway_->KeepWithin();
+    if (kwin_) kwin_->KeepWithin();
 }
 
 void WindowSizing::ApplyHeldSize() {

@@ -14,6 +14,7 @@
 #include "ui/form_window.h"
 #include "ui/qt/outer_frame.h"
 #include "ui/qt/wayland/held_size.h"
+#include "ui/qt/wayland/kwin_placement.h"
 #include "ui/qt/wayland/sway_placement.h"
 
 class QMainWindow;
@@ -69,6 +70,8 @@ private:
     bool maximiseAsked_ = false;
     // Under sway: where the window is, and a way to move it.
     std::unique_ptr<SwayPlacement> sway_;
+    // Under KWin: a way to put the window somewhere.
+    std::unique_ptr<KwinPlacement> kwin_;
     // Counts the sizes and states asked for, so that an answer that comes
     // after a later one is dropped.
     unsigned asked_ = 0;
