@@ -130,8 +130,13 @@ class NestedOnX(Session):
 
     comm = ""
 
+    def __init__(self, scale=1):
+        super().__init__()
+        self.scale = scale
+
     def _start(self):
-        self.xvfb, display = xh.start_xvfb("%dx%dx24" % (WIDTH + 64, HEIGHT + 64))
+        self.xvfb, display = xh.start_xvfb("%dx%dx24" % ((WIDTH + 64) * self.scale,
+                                                        (HEIGHT + 64) * self.scale))
         runtime = os.path.join(self.tmp.name, "runtime")
         os.makedirs(runtime, 0o700)
         self.env = dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=self.tmp.name,
@@ -197,7 +202,8 @@ class Mutter(NestedOnX):
         return ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
 
     def extra_env(self):
-        return {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % (WIDTH, HEIGHT)}
+        return {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % (WIDTH * self.scale, HEIGHT * self.scale),
+                "MUTTER_DEBUG_DUMMY_MONITOR_SCALES": str(self.scale)}
 
 
 class Kwin(NestedOnX):
@@ -212,7 +218,8 @@ class Kwin(NestedOnX):
         shutil.copyfile(shutil.which("kwin_wayland"), copy)
         os.chmod(copy, 0o755)
         return [copy, "--x11-display", self.display, "--socket", self.socket,
-                "--width", str(WIDTH), "--height", str(HEIGHT), "--no-lockscreen",
+                "--width", str(WIDTH), "--height", str(HEIGHT), "--scale", str(self.scale),
+                "--no-lockscreen",
                 "--no-global-shortcuts", "--no-kactivities"]
 
     def extra_env(self):
@@ -225,11 +232,16 @@ class Kwin(NestedOnX):
 class Sway(Session):
     server = "sway"
 
+    def __init__(self, scale=1):
+        super().__init__()
+        self.scale = scale
+
     def _start(self):
         self.uid = unprivileged_uid()
         # Floating, as a dialog or a window the user floats is: the same
         # size as under the others instead of the whole output.
-        self.s = wlharness.SwaySession(self.uid, WIDTH, HEIGHT, floating="メッコロ")
+        self.s = wlharness.SwaySession(self.uid, WIDTH * self.scale, HEIGHT * self.scale, floating="メッコロ",
+                                      scales=(self.scale,))
         self.s.__enter__()
         self.env = self.s.env
         self.preexec = self.s.demote

@@ -392,59 +392,82 @@ def messages(program, session, seconds):
     return {name: n / seconds for name, n in counts.items()}
 
 
-def wayland_scale(build, seconds, rounds, before=None):
-    """The program at output scale 1 and 2: under weston with the stage as
-    its own surfaces, and on X (Xvfb with openbox, QT_SCALE_FACTOR for the
-    same scale) in the same rounds; CPU, wake-ups and the display server's
-    CPU, medians. Then, from a run with WAYLAND_DEBUG, the messages per
-    second that differ most between the scales: what comes back to wake
-    the program. With --before, that build's program beside this one."""
+def wayland_scale(build, seconds, rounds, names=("weston",), before=None):
+    """The program at output scale 1 and 2: under each compositor in
+    `names` with the stage as its own surfaces, and on X (Xvfb with
+    openbox, QT_SCALE_FACTOR for the same scale) in the same rounds; CPU,
+    wake-ups and the display server's CPU, medians. Then, from a run with
+    WAYLAND_DEBUG, the messages per second that differ most between the
+    scales: what comes back to wake the program. With --before, that
+    build's program beside this one."""
     say("\n== Output scale 1 and 2: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
-    why = compositors.missing("weston")
-    if why:
-        say("not measured: %s" % why)
+    usable = []
+    for name in names:
+        why = compositors.missing(name)
+        if why:
+            say("%s not measured: %s" % (name, why))
+        else:
+            usable.append(name)
+    if not usable:
         return
     builds = [("now", os.path.join(build, "ui", "qt", "mekkoro"))]
     if before:
         builds.insert(0, ("before", os.path.join(before, "ui", "qt", "mekkoro")))
-    runs = {}
-    for _ in range(rounds):
-        for scale in (1, 2):
-            with xh.XSession() as s:
-                p = s.start([builds[-1][1]], env_extra={"QT_SCALE_FACTOR": str(scale)})
-                time.sleep(3)
-                runs.setdefault("X11 x%d" % scale, []).append(watch(p.pid, [s.xvfb.pid], seconds))
-                p.stop()
-            for label, program in builds:
-                with compositors.Weston(scale) as session:
-                    runs.setdefault("weston x%d %s" % (scale, label), []).append(
-                        run_on(session, program, {}, seconds))
-    say("%-18s %8s %12s %11s" % ("", "CPU %", "wake-ups/min", "server CPU %"))
+    # Copies that every user can run: sway's runs as an unprivileged one.
+    tmp = tempfile.mkdtemp(prefix="mekkoro-bench-")
+    os.chmod(tmp, 0o755)
+    programs = []
+    for label, path in builds:
+        copy = os.path.join(tmp, "mekkoro-" + label)
+        shutil.copyfile(path, copy)
+        os.chmod(copy, 0o755)
+        programs.append((label, copy))
+    runs, counted = {}, {}
+    try:
+        for _ in range(rounds):
+            for scale in (1, 2):
+                with xh.XSession() as s:
+                    p = s.start([programs[-1][1]], env_extra={"QT_SCALE_FACTOR": str(scale)})
+                    time.sleep(3)
+                    runs.setdefault("X11 x%d" % scale, []).append(watch(p.pid, [s.xvfb.pid], seconds))
+                    p.stop()
+                for name in usable:
+                    for label, program in programs:
+                        with compositors.SESSIONS[name](scale) as session:
+                            runs.setdefault("%s x%d %s" % (name, scale, label), []).append(
+                                run_on(session, program, {}, seconds))
+        for name in usable:
+            for scale in (1, 2):
+                for label, program in programs:
+                    with compositors.SESSIONS[name](scale) as session:
+                        counted.setdefault(name, {})["x%d %s" % (scale, label)] = \
+                            messages(program, session, seconds)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    say("%-22s %8s %12s %11s" % ("", "CPU %", "wake-ups/min", "server CPU %"))
     medians = {}
     for name, samples in runs.items():
         m = {k: statistics.median(r[k] for r in samples) for k in ("cpu", "wakeups", "server")}
         medians[name] = m
-        say("%-18s %8.3f %12.0f %11.3f" % (name, m["cpu"], m["wakeups"], m["server"]))
+        say("%-22s %8.3f %12.0f %11.3f" % (name, m["cpu"], m["wakeups"], m["server"]))
         for key, label in (("cpu", "CPU %"), ("wakeups", "wake-ups/min"), ("server", "server CPU %")):
             figures["%s %s" % (name, label)] = m[key]
     ratio = lambda a, b: a / b if b else float("inf")
-    for scale in (1, 2):
-        x = medians["X11 x%d" % scale]
-        for label, _ in builds:
-            w = medians["weston x%d %s" % (scale, label)]
-            say("scale %d, %-6s weston / X11: CPU x%.2f, wake-ups x%.2f"
-                % (scale, label, ratio(w["cpu"], x["cpu"]), ratio(w["wakeups"], x["wakeups"])))
-    say("messages per second under weston (WAYLAND_DEBUG, %.0f s; -> a request sent):" % seconds)
-    counted = {}
-    for scale in (1, 2):
-        for label, program in builds:
-            with compositors.Weston(scale) as session:
-                counted["x%d %s" % (scale, label)] = messages(program, session, seconds)
-    names = sorted({n for c in counted.values() for n in c},
-                   key=lambda n: -max(c.get(n, 0) for c in counted.values()))
-    say("%-34s" % "" + "".join("%12s" % k for k in counted))
-    for name in names[:12]:
-        say("%-34s" % name + "".join("%12.1f" % c.get(name, 0) for c in counted.values()))
+    for name in usable:
+        for scale in (1, 2):
+            x = medians["X11 x%d" % scale]
+            for label, _ in programs:
+                w = medians["%s x%d %s" % (name, scale, label)]
+                say("%-7s scale %d, %-6s / X11 at that scale: CPU x%.2f, wake-ups x%.2f"
+                    % (name, scale, label, ratio(w["cpu"], x["cpu"]), ratio(w["wakeups"], x["wakeups"])))
+    for name in usable:
+        say("%s, messages per second (WAYLAND_DEBUG, %.0f s; -> a request sent):" % (name, seconds))
+        table = counted[name]
+        kinds = sorted({n for c in table.values() for n in c},
+                       key=lambda n: -max(c.get(n, 0) for c in table.values()))
+        say("%-34s" % "" + "".join("%12s" % k for k in table))
+        for kind in kinds[:12]:
+            say("%-34s" % kind + "".join("%12.1f" % c.get(kind, 0) for c in table.values()))
 
 
 def wayland_floor(build, seconds, rounds):
@@ -744,7 +767,7 @@ def main():
         wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
         return
     if args.only == "wayland-scale":
-        wayland_scale(build, args.wayland_seconds, args.wayland_rounds, before)
+        wayland_scale(build, args.wayland_seconds, args.wayland_rounds, names, before)
         return
     if args.only == "wayland-floor":
         wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
@@ -758,7 +781,7 @@ def main():
     side_by_side(build, args.side_seconds, before)
     wayland_beside_x(build, args.wayland_seconds, args.wayland_rounds, names, args.shots)
     wayland_floor(build, args.wayland_seconds, args.wayland_rounds)
-    wayland_scale(build, args.wayland_seconds, args.wayland_rounds, before)
+    wayland_scale(build, args.wayland_seconds, args.wayland_rounds, names, before)
     memory(build)
     wine(os.path.abspath(args.win32_build), args.wine_seconds)
     startup(build, args.startup_runs)

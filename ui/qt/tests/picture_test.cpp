@@ -418,6 +418,9 @@ TEST_F(HighDpiPicture, WindowShowsWhatAFullRepaintDraws) {
 // unless the black the cut takes in beside it would cover the beam.
 TEST_F(HighDpiPicture, BoxOnAHalfPixelShowsWhatAFullRepaintDraws) {
     if (ratio != 2.0) GTEST_SKIP() << "half pixels of a scale-2 output";
+    // Qt's painting moves the sprite box widget, which stands on whole
+    // pixels of the window's own.
+    if (!StageOfOurOwn()) GTEST_SKIP() << "Qt paints the stage here";
     const char* composes = std::getenv("MEKKORO_STAGE_COMPOSES");
     const bool cuts = composes == nullptr || *composes == '\0';
     struct Case {
@@ -439,9 +442,7 @@ TEST_F(HighDpiPicture, BoxOnAHalfPixelShowsWhatAFullRepaintDraws) {
         if (c.BeamBeside) {
             EXPECT_EQ(shown.pixel(at.x() + 460, at.y() + 260), BeamBorder());
         }
-        if (StageOfOurOwn()) {
-            EXPECT_EQ(shown, FullRepaint());
-        }
+        EXPECT_EQ(shown, FullRepaint());
     }
 }
 

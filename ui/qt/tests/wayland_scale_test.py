@@ -63,7 +63,7 @@ def main():
         print(run.stderr, file=sys.stderr)
         if run.returncode != 0:
             return 1
-        if "SKIPPED" in run.stdout:
+        if "needs device pixel ratio" in run.stdout or "half pixels of a scale-2 output" in run.stdout:
             print("the picture tests skipped: the window's device pixel ratio is not 2")
             return 1
         return 0
