@@ -338,32 +338,20 @@ class KwinSession:
                               + list(args), env=dict(self.env, DBUS_SESSION_BUS_ADDRESS=address),
                               capture_output=True, text=True, timeout=20).stdout
 
-    def window(self, caption):
-        """KWin's own report of the window of that caption, each as (x, y,
-        width, height): its frame, KWin's title bar included; its own
-        surface; the usable area it is placed in. None while KWin has no
-        such window."""
+    def _script(self, body):
+        """Runs `body` as a KWin script and returns the lines it printed."""
         self.asked += 1
         name = "mekkoro%d" % self.asked
         script = os.path.join(self.tmp.name, name + ".js")
+        mine = "%s %d " % (self.MARK, self.asked)
         with open(script, "w") as f:
-            f.write("""
-function box(r) { return [r.x, r.y, r.width, r.height].join(","); }
-var all = workspace.clientList();
-for (var i = 0; i < all.length; i++) {
-    var w = all[i];
-    if (w.caption != %s) continue;
-    print("%s %d " + box(w.frameGeometry) + " " + box(w.bufferGeometry) + " "
-          + box(workspace.clientArea(KWin.PlacementArea, w)));
-}
-print("%s %d end");
-""" % (json.dumps(caption), self.MARK, self.asked, self.MARK, self.asked))
+            f.write("function say(text) { print(%s + text); }\n%s\nsay(\"end\");\n"
+                    % (json.dumps(mine), body))
         loaded = re.search(r"int32 (-?\d+)", self._bus(
             "/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + name))
         if not loaded or int(loaded.group(1)) < 0:
             raise RuntimeError("KWin did not load a script: %s" % self.said()[-600:])
         self._bus("/%s" % loaded.group(1), "org.kde.kwin.Script.run")
-        mine = "%s %d " % (self.MARK, self.asked)
         end = time.monotonic() + 10
         try:
             while True:
@@ -375,10 +363,36 @@ print("%s %d end");
                 time.sleep(0.05)
         finally:
             self._bus("/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:" + name)
-        found = [l for l in lines if l != "end"]
+        return [l for l in lines if l != "end"]
+
+    def window(self, caption):
+        """KWin's own report of the window of that caption, each as (x, y,
+        width, height): its frame, KWin's title bar included; its own
+        surface; the usable area it is placed in. None while KWin has no
+        such window."""
+        found = self._script("""
+function box(r) { return [r.x, r.y, r.width, r.height].join(","); }
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+    var w = all[i];
+    if (w.caption != %s) continue;
+    say(box(w.frameGeometry) + " " + box(w.bufferGeometry) + " "
+        + box(workspace.clientArea(KWin.PlacementArea, w)));
+}""" % json.dumps(caption))
         if not found:
             return None
         return tuple(tuple(int(float(v)) for v in part.split(",")) for part in found[0].split())
+
+    def minimise(self, caption, minimised=True):
+        """Minimises the window of that caption as KWin's title bar button
+        does (or brings it back); whether KWin had such a window."""
+        return bool(self._script("""
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+    if (all[i].caption != %s) continue;
+    all[i].minimized = %s;
+    say("done");
+}""" % (json.dumps(caption), "true" if minimised else "false")))
 
     def shot(self):
         """The output's picture, from the window KWin shows it in."""

@@ -4,7 +4,9 @@ its top-left corner was: a window that would run past the output's edge
 when it grows is put back within the usable area, its frame wholly on the
 output and the clock panel whole in its corner, as KWin's own report of
 the window and the output's picture show; one that fits stays where KWin
-put it. KWin (kwin_wayland) shows its output on an Xvfb of its own.
+put it. Minimised by KWin, as its title bar's button does, the window
+leaves nothing of the stage or the clock panel on the output, and comes
+back whole. KWin (kwin_wayland) shows its output on an Xvfb of its own.
 
     kwin_test.py --probe PATH
 """
@@ -15,6 +17,7 @@ import sys
 import time
 
 import wlharness
+import xharness
 from probe_client import SKIP, Probe, check, run_failed, summary
 
 CAPTION = "メッコロ"
@@ -108,6 +111,36 @@ def kept_on_output(probe, kwin, steps, may_move, what):
     check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
 
 
+def minimised(probe, kwin):
+    probe.expect("ready", timeout=30)
+    end = time.monotonic() + 20
+    while panel_box(kwin.shot(), kwin.width, kwin.height) is None and time.monotonic() < end:
+        time.sleep(0.3)
+    shot = kwin.shot()
+    whole = (0, 0, shot.width, shot.height)
+    before = shot.count(*whole, xharness.is_blue)
+    check(kwin.minimise(CAPTION), "KWin minimises the window")
+    time.sleep(1.5)
+    shot = kwin.shot()
+    after = shot.count(*whole, xharness.is_blue)
+    robot = shot.count(*whole, lambda r, g, b: r > 200 and g > 200 and b > 200)
+    check(before > 1000 and after < 20 and robot < 20 and probe.alive(),
+          "a minimised window leaves nothing behind: blue pixels %d before, %d after; white "
+          "pixels %d" % (before, after, robot))
+    kwin.minimise(CAPTION, False)
+    end = time.monotonic() + 10
+    back = None
+    while time.monotonic() < end:
+        time.sleep(0.3)
+        back = panel_box(kwin.shot(), kwin.width, kwin.height)
+        if back is not None and (back[2] - back[0] + 1, back[3] - back[1] + 1) == PANEL:
+            break
+    check(back is not None and (back[2] - back[0] + 1, back[3] - back[1] + 1) == PANEL,
+          "brought back, the clock panel shows whole (at %s)" % (back,))
+    code = probe.quit(timeout=10)
+    check(code == 0, "closing ends the probe with status 0 (got %s)" % code)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
@@ -128,6 +161,12 @@ def main():
                         probe.stop()
                         if not kwin.alive():
                             check(False, "KWin still runs: %s" % kwin.said()[-600:])
+        with wlharness.KwinSession(1024, 768) as kwin:
+            probe = Probe(args.probe, kwin.env)
+            try:
+                minimised(probe, kwin)
+            finally:
+                probe.stop()
     except Exception as error:
         run_failed(error)
     return summary()
