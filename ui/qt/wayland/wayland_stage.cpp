@@ -316,11 +316,11 @@ private:
     // out the same way. Without viewports the frames go as they are only
     // where the box lies on whole pixels of that scale, wholly inside the
     // client area with no glow over it. With them a frame is cut to `cut`
-    // wherever the cut shows nothing of the box beyond `visible`, nothing
-    // of the frame's slot beyond its black but where the ground is black,
-    // and starts where the viewport's fixed point can say exactly (on
-    // halves of a pixel at scale 2, so that a box between two of its
-    // pixels is no reason to compose). Anywhere else the box is composed.
+    // wherever that shows nothing of the box beyond `visible`, what it
+    // takes in beside the box is black lying on black ground (not on the
+    // beam), and its start is one the viewport's fixed point says exactly:
+    // at scale 2 a box between two pixels of the scale is cut from the one
+    // before it. Anywhere else the box is composed.
     SpriteWay WayFor(const SurfaceScene& scene, const QRect& visible, const QRect& cut,
                      const QRect& glowShown) const {
         if (reference_ || !Framed(scene)) return SpriteWay::Composed;
