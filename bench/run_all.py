@@ -294,12 +294,8 @@ def look_at(name, session, program, shots):
            "; picture %s" % shot if shot else ""))
 
 
-def wayland_beside_x(build, seconds, rounds, names=("weston",), shots=None):
-    """The program under each compositor in `names` with the stage as its
-    own surfaces, the same with Qt painting the stage (as before the
-    stage), and on X (Xvfb with openbox), in alternating rounds, each
-    compositor fresh for each run; medians."""
-    say("\n== Wayland beside X: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
+def usable_compositors(names):
+    """Those of `names` that are installed; says why of each that is not."""
     usable = []
     for name in names:
         why = compositors.missing(name)
@@ -307,6 +303,16 @@ def wayland_beside_x(build, seconds, rounds, names=("weston",), shots=None):
             say("%s not measured: %s" % (name, why))
         else:
             usable.append(name)
+    return usable
+
+
+def wayland_beside_x(build, seconds, rounds, names=("weston",), shots=None):
+    """The program under each compositor in `names` with the stage as its
+    own surfaces, the same with Qt painting the stage (as before the
+    stage), and on X (Xvfb with openbox), in alternating rounds, each
+    compositor fresh for each run; medians."""
+    say("\n== Wayland beside X: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
+    usable = usable_compositors(names)
     if not usable:
         return
     # One copy that every user can run: sway's runs as an unprivileged one.
@@ -401,13 +407,7 @@ def wayland_scale(build, seconds, rounds, names=("weston",), before=None):
     scales: what comes back to wake the program. With --before, that
     build's program beside this one."""
     say("\n== Output scale 1 and 2: %d alternating rounds of %.0f s each, medians" % (rounds, seconds))
-    usable = []
-    for name in names:
-        why = compositors.missing(name)
-        if why:
-            say("%s not measured: %s" % (name, why))
-        else:
-            usable.append(name)
+    usable = usable_compositors(names)
     if not usable:
         return
     builds = [("now", os.path.join(build, "ui", "qt", "mekkoro"))]
