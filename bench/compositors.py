@@ -5,7 +5,6 @@ whose CPU counts with theirs) and sway (headless, pixman, as an
 unprivileged user). Python standard library only."""
 
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -28,19 +27,9 @@ def missing(name):
     gone = [t for t in tools if not shutil.which(t)]
     if gone:
         return "%s missing (scripts/install-deps bench)" % ", ".join(gone)
-    if name == "sway" and os.getuid() == 0 and unprivileged_uid() is None:
+    if name == "sway" and os.getuid() == 0 and wlharness.sway_user() is None:
         return "no unprivileged user to run sway as"
     return None
-
-
-def unprivileged_uid():
-    """sway will not run as root: as root it runs as nobody."""
-    if os.getuid() != 0:
-        return os.getuid()
-    try:
-        return pwd.getpwnam("nobody").pw_uid
-    except KeyError:
-        return None
 
 
 def _wait_for(path, proc, what, log, seconds=30):
@@ -237,7 +226,7 @@ class Sway(Session):
         self.scale = scale
 
     def _start(self):
-        self.uid = unprivileged_uid()
+        self.uid = wlharness.sway_user()
         # Floating, as a dialog or a window the user floats is: the same
         # size as under the others instead of the whole output.
         self.s = wlharness.SwaySession(self.uid, WIDTH * self.scale, HEIGHT * self.scale, floating="メッコロ",

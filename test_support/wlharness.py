@@ -3,6 +3,7 @@ weston with its headless back end in a runtime folder of its own, sway
 headless, or kwin_wayland shown on an Xvfb of its own, each stopped by its
 process id. Python standard library only."""
 
+import argparse
 import contextlib
 import json
 import os
@@ -17,6 +18,8 @@ import time
 import xharness
 
 SOCKET = "mekkoro-wl"
+# What a test that is skipped ends with (CTest's SKIP_RETURN_CODE).
+SKIP_CODE = 77
 
 
 class WestonSession:
@@ -138,6 +141,31 @@ def reachable_copy(path, prefix):
         shutil.copy(path, copy)
         os.chmod(copy, 0o755)
         yield copy, tmp
+
+
+def run_under_sway(run, prefix, check):
+    """The body of a test that runs the program (--program PATH) under
+    sway: skipped (SKIP_CODE) where sway, swaymsg or grim is missing or
+    there is no user to run sway as; else run(copy, uid) with a copy every
+    user can reach, a step that raises counting as a failure through
+    `check`. None once it has run."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    for tool in ("sway", "swaymsg", "grim"):
+        if not shutil.which(tool):
+            print("skip  %s is not installed" % tool)
+            return SKIP_CODE
+    uid = sway_user()
+    if uid is None:
+        print("skip  no unprivileged user to run sway as")
+        return SKIP_CODE
+    with reachable_copy(args.program, prefix) as (program, _):
+        try:
+            run(program, uid)
+        except Exception as error:   # a broken step is a failure
+            check(False, "%s: %s" % (type(error).__name__, error))
+    return None
 
 
 class SwaySession:

@@ -12,9 +12,7 @@ root; the program runs as that user from a copy it can reach.
     clock_panel_scale_test.py --program PATH
 """
 
-import argparse
 import json
-import shutil
 import subprocess
 import sys
 import time
@@ -22,7 +20,6 @@ import time
 import wlharness
 import xharness as xh
 
-SKIP = 77
 OUTPUT = (1600, 1200)  # at scale 2 still room for the window
 SCALES = (1, 2)
 FRAME_HEIGHT = 350   # a 1x frame, in pixels
@@ -222,22 +219,9 @@ def run(program, uid):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    args = parser.parse_args()
-    for tool in ("sway", "swaymsg", "grim"):
-        if not shutil.which(tool):
-            print("skip  %s is not installed" % tool)
-            return SKIP
-    uid = wlharness.sway_user()
-    if uid is None:
-        print("skip  no unprivileged user to run sway as")
-        return SKIP
-    with wlharness.reachable_copy(args.program, "mekkoro-sway-panel-") as (program, _):
-        try:
-            run(program, uid)
-        except Exception as error:   # a broken step is a failure
-            check(False, "%s: %s" % (type(error).__name__, error))
+    skipped = wlharness.run_under_sway(run, "mekkoro-sway-panel-", check)
+    if skipped is not None:
+        return skipped
     return 1 if failures else 0
 
 
